@@ -19,11 +19,11 @@ void pumpMessages (int milliseconds)
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
-    while (! predicate())
+    while (!predicate())
     {
         if (juce::Time::getMillisecondCounterHiRes() >= end)
             return predicate();
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+        if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     }
     return true;
@@ -32,8 +32,10 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
 juce::File outputFolder()
 {
     auto path = juce::SystemStats::getEnvironmentVariable ("KESTROVANE_TEST_OUTPUT", {});
-    auto folder = path.isNotEmpty() ? juce::File (path)
-                                    : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrovane-test-output");
+    auto folder =
+        path.isNotEmpty()
+            ? juce::File (path)
+            : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrovane-test-output");
     folder.createDirectory();
     return folder;
 }
