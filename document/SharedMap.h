@@ -56,10 +56,12 @@ public:
         return entry.value.get();
     }
 
-    // Inserts, or replaces the value with the same id.
-    void insert (const juce::String& id, Value value)
+    // Inserts, or replaces the value with the same id. The id may refer into the value.
+    template <typename V = Value>
+    void insert (const juce::String& idToInsert, V&& value)
     {
-        auto shared = std::make_shared<Value> (std::move (value));
+        const auto id = idToInsert; // copied before the value is moved from
+        auto shared = std::make_shared<Value> (std::forward<V> (value));
         if (chunks.empty())
         {
             chunks.push_back (std::make_shared<Chunk>());
