@@ -25,16 +25,24 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete (void* p) noexcept
+namespace
+{
+void release (void* p) noexcept
 {
     if (p != nullptr)
         liveBytes -= (long long) malloc_usable_size (p);
     std::free (p);
 }
+} // namespace
+
+void operator delete (void* p) noexcept
+{
+    release (p);
+}
 
 void operator delete (void* p, std::size_t) noexcept
 {
-    operator delete (p);
+    release (p);
 }
 
 namespace
