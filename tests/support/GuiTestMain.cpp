@@ -2,8 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
 namespace
 {
+// Mesa unloads its software rasteriser when the last context closes; the blocks that only its
+// globals pointed to then look leaked to LeakSanitizer. Keeping it mapped keeps them reachable.
+void pinSoftwareRasteriser()
+{
+#if JUCE_LINUX
+    for (const auto* path :
+         { "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+           "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so" })
+        if (dlopen (path, RTLD_NOW | RTLD_NODELETE) != nullptr)
+            return;
+#endif
+}
+
 juce::JUCEApplicationBase* createNoApplication()
 {
     return nullptr;
@@ -14,6 +31,7 @@ juce::JUCEApplicationBase* createNoApplication()
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+    pinSoftwareRasteriser();
     // Behave as the standalone program does: JUCE then installs its X error handlers, without
     // which Xlib's default handler ends the process on the first harmless error of a bare Xvfb.
     juce::JUCEApplicationBase::createInstance = &createNoApplication;
