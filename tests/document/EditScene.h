@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tests/support/TreeBuilder.h"
+
+namespace kestrovane::testing
+{
+/*  A root workspace with exact geometry, built without edits, so every edit under test starts from
+    the same tree with empty stacks; `changes` counts onChange calls.
+
+    Root axes: x (1, 0, 0), y (0, 1, 0), z (0, 0, 1); z has nothing attached.
+    Children of the root (radius 0.45):
+        a  free (0, 0, 5), with an inner axis (0, 0, 1) and a free grandchild at (0, 0, 2)
+        b  free (0, 0, -5); edge a-b
+        c  on x at 0.5 (5.775, 0, 0), chiral mirror of d on x at -0.5
+        e  on y at 0.6 (0, 6.93, 0), mirror image free
+        g  on y at 0.03 (0, 0.3465, 0), too near the centre to be mirrored
+        k  on x at 0.8 (9.24, 0, 0), whose mirror image f blocks
+        f  free (-9.24, 0, 0.8)
+*/
+struct EditScene
+{
+    Document document;
+    int changes = 0;
+    juce::String root, xAxis, yAxis, zAxis, a, b, c, d, e, g, k, f, innerAxis, grandchild, edge;
+
+    EditScene()
+    {
+        TreeBuilder tree { document };
+        root = tree.root();
+        xAxis = tree.addAxis (root, { 1.0, 0.0, 0.0 });
+        yAxis = tree.addAxis (root, { 0.0, 1.0, 0.0 });
+        zAxis = tree.addAxis (root, { 0.0, 0.0, 1.0 });
+        a = tree.addChild (root, { 0.0, 0.0, 5.0 });
+        b = tree.addChild (root, { 0.0, 0.0, -5.0 });
+        c = tree.addChild (root, {});
+        d = tree.addChild (root, {});
+        e = tree.addChild (root, {});
+        g = tree.addChild (root, {});
+        k = tree.addChild (root, {});
+        f = tree.addChild (root, { -9.24, 0.0, 0.8 });
+        tree.attach (c, xAxis, 0.5);
+        tree.attach (d, xAxis, -0.5);
+        tree.attach (e, yAxis, 0.6);
+        tree.attach (g, yAxis, 0.03);
+        tree.attach (k, xAxis, 0.8);
+        document.state.nodes.edit (c)->chiralMirrorId = d;
+        document.state.nodes.edit (d)->chiralMirrorId = c;
+        innerAxis = tree.addAxis (a, { 0.0, 0.0, 1.0 });
+        grandchild = tree.addChild (a, { 0.0, 0.0, 2.0 });
+
+        Document::Edge link;
+        link.id = edge = juce::Uuid().toString();
+        link.from = a;
+        link.to = b;
+        link.properties.name = "Edge";
+        document.state.nodes.edit (root)->edges.push_back (link);
+
+        document.onChange = [this] { ++changes; };
+    }
+
+    EditScene (const EditScene&) = delete;
+    EditScene& operator= (const EditScene&) = delete;
+
+    const Document::Node& node (const juce::String& id) const { return document.state.nodes.at (id); }
+};
+} // namespace kestrovane::testing
