@@ -2,8 +2,20 @@
 
 #include "tests/support/TreeBuilder.h"
 
+#include <gtest/gtest.h>
+
 namespace kestrovane::testing
 {
+// Rounding in the axis span stays far below this; a wrong formula misses by much more.
+constexpr double spanTolerance = 1e-12;
+
+inline void expectNear (const Vec3& actual, const Vec3& expected)
+{
+    EXPECT_NEAR (actual.x, expected.x, spanTolerance);
+    EXPECT_NEAR (actual.y, expected.y, spanTolerance);
+    EXPECT_NEAR (actual.z, expected.z, spanTolerance);
+}
+
 /*  A root workspace with exact geometry, built without edits, so every edit under test starts from
     the same tree with empty stacks; `changes` counts onChange calls.
 

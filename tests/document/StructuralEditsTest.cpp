@@ -9,15 +9,6 @@ namespace
 {
 using Kind = Selection::Kind;
 
-// Rounding in the axis span stays far below this; a wrong formula misses by much more.
-constexpr double tolerance = 1e-12;
-
-void expectNear (const Vec3& actual, const Vec3& expected)
-{
-    EXPECT_NEAR (actual.x, expected.x, tolerance);
-    EXPECT_NEAR (actual.y, expected.y, tolerance);
-    EXPECT_NEAR (actual.z, expected.z, tolerance);
-}
 } // namespace
 
 TEST (StructuralEdits, NewElementsCarryTheirDefaults)
@@ -82,7 +73,7 @@ TEST (StructuralEdits, LinkProjectsOntoTheAxisAndClampsAtTheTip)
     EXPECT_EQ (document.findNode (beyond)->axisPosition, 1.0);
     expectNear (document.findNode (beyond)->position, { 5.775, 0.0, 0.0 });
     ASSERT_TRUE (document.linkAxis (inside, axisId));
-    EXPECT_NEAR (document.findNode (inside)->axisPosition, -0.5, tolerance);
+    EXPECT_NEAR (document.findNode (inside)->axisPosition, -0.5, spanTolerance);
     expectNear (document.findNode (inside)->position, { -2.8875, 0.0, 0.0 });
     EXPECT_TRUE (satisfiesInvariants (document));
 }

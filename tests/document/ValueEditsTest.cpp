@@ -11,15 +11,6 @@ namespace
 {
 using Kind = Selection::Kind;
 
-// Rounding in the axis span stays far below this; a wrong formula misses by much more.
-constexpr double tolerance = 1e-12;
-
-void expectNear (const Vec3& actual, const Vec3& expected)
-{
-    EXPECT_NEAR (actual.x, expected.x, tolerance);
-    EXPECT_NEAR (actual.y, expected.y, tolerance);
-    EXPECT_NEAR (actual.z, expected.z, tolerance);
-}
 } // namespace
 
 TEST (ValueEdits, RadiusReachesTheBallButNotBeyond)
