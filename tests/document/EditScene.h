@@ -16,6 +16,30 @@ inline void expectNear (const Vec3& actual, const Vec3& expected)
     EXPECT_NEAR (actual.z, expected.z, spanTolerance);
 }
 
+// Makes two attached siblings chiral mirrors of each other; the caller puts them at inverse positions.
+inline void pairMirrors (Document& document, const juce::String& first, const juce::String& second)
+{
+    document.state.nodes.edit (first)->chiralMirrorId = second;
+    document.state.nodes.edit (second)->chiralMirrorId = first;
+}
+
+// A root axis (1, 0, 0) with two children of radius 0.45 at 0.5 and -0.5 that mirror each other.
+struct MirroredPair
+{
+    juce::String axis, first, second;
+
+    explicit MirroredPair (Document& document)
+    {
+        TreeBuilder tree { document };
+        axis = tree.addAxis (tree.root());
+        first = tree.addChild (tree.root(), {});
+        second = tree.addChild (tree.root(), {});
+        tree.attach (first, axis, 0.5);
+        tree.attach (second, axis, -0.5);
+        pairMirrors (document, first, second);
+    }
+};
+
 /*  A root workspace with exact geometry, built without edits, so every edit under test starts from
     the same tree with empty stacks; `changes` counts onChange calls.
 
@@ -55,8 +79,7 @@ struct EditScene
         tree.attach (e, yAxis, 0.6);
         tree.attach (g, yAxis, 0.03);
         tree.attach (k, xAxis, 0.8);
-        document.state.nodes.edit (c)->chiralMirrorId = d;
-        document.state.nodes.edit (d)->chiralMirrorId = c;
+        pairMirrors (document, c, d);
         innerAxis = tree.addAxis (a, { 0.0, 0.0, 1.0 });
         grandchild = tree.addChild (a, { 0.0, 0.0, 2.0 });
 

@@ -8,7 +8,6 @@ namespace kestrovane::testing
 namespace
 {
 using Kind = Selection::Kind;
-
 } // namespace
 
 TEST (StructuralEdits, NewElementsCarryTheirDefaults)
@@ -102,8 +101,7 @@ TEST (StructuralEdits, MirrorCopiesTheWholeSubtreeUnderNewIds)
     const auto q = tree.addChild (s.e, {});
     tree.attach (p, axis, 0.5);
     tree.attach (q, axis, -0.5);
-    s.document.state.nodes.edit (p)->chiralMirrorId = q;
-    s.document.state.nodes.edit (q)->chiralMirrorId = p;
+    pairMirrors (s.document, p, q);
     s.document.state.nodes.edit (s.e)->edges.push_back ({ "pq", p, q, {} });
     const auto r = tree.addChild (p, { 1.0, 2.0, 3.0 });
     ASSERT_TRUE (satisfiesInvariants (s.document));

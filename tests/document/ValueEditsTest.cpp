@@ -10,7 +10,6 @@ namespace kestrovane::testing
 namespace
 {
 using Kind = Selection::Kind;
-
 } // namespace
 
 TEST (ValueEdits, RadiusReachesTheBallButNotBeyond)
@@ -98,14 +97,8 @@ TEST (ValueEdits, MirrorFollowsASlideUntilTheyOverlap)
     {
         SCOPED_TRACE (c.t);
         Document document;
-        TreeBuilder tree { document };
-        const auto x = tree.addAxis (tree.root());
-        const auto n = tree.addChild (tree.root(), {});
-        const auto m = tree.addChild (tree.root(), {});
-        tree.attach (n, x, 0.5);
-        tree.attach (m, x, -0.5);
-        document.state.nodes.edit (n)->chiralMirrorId = m;
-        document.state.nodes.edit (m)->chiralMirrorId = n;
+        const MirroredPair pair (document);
+        const auto &x = pair.axis, &n = pair.first, &m = pair.second;
 
         EXPECT_EQ (document.moveAlongAxis (n, c.t), c.accepted);
         const auto t = c.accepted ? c.t : 0.5;
