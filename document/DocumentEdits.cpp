@@ -8,8 +8,7 @@ namespace kestrovane
 {
 juce::String Document::addInflexion (const Vec3& position, const juce::String& axisId, double axisPosition)
 {
-    // A style the settings could not vouch for would break the style rule of every document.
-    if (!isValidStyle (defaultStyle) || !canPlaceInflexion (position, axisId, axisPosition, defaultInflexionRadius))
+    if (!canPlaceInflexion (position, axisId, axisPosition, defaultInflexionRadius))
         return {};
     Node node;
     getWorkspaceNode().resolvePlacement (position, axisId, axisPosition, defaultInflexionRadius, node.position);
@@ -21,7 +20,8 @@ juce::String Document::addInflexion (const Vec3& position, const juce::String& a
     node.axisId = axisId;
     node.axisPosition = axisPosition;
     node.properties.name = "Inflexion";
-    node.properties.style = defaultStyle;
+    // The default comes from a settings file; a bad value there must not make a document the reader refuses.
+    node.properties.style = isValidStyle (defaultStyle) ? defaultStyle : 0;
 
     pushUndo();
     state.nodes.insert (id, std::move (node));

@@ -35,7 +35,6 @@ const RefusedCase refusedCases[] = {
     { "inflexion off its axis point", [] (EditScene& s) { return added (s.document.addInflexion ({ 2.31, 2e-5, 0 }, s.xAxis, 0.2)); } },
     { "inflexion on an unknown axis", [] (EditScene& s) { return added (s.document.addInflexion ({ 2.31, 0, 0 }, "nope", 0.2)); } },
     { "inflexion on a child's axis", [] (EditScene& s) { return added (s.document.addInflexion ({ 0, 0, 2.31 }, s.innerAxis, 0.2)); } },
-    { "inflexion with an invalid default style", [] (EditScene& s) { s.document.defaultStyle = 3; return added (s.document.addInflexion ({ 0, -6, 0 }, {}, 0.0)); } },
     { "axis of zero length", [] (EditScene& s) { return added (s.document.addAxis ({})); } },
     { "axis of tiny length", [] (EditScene& s) { return added (s.document.addAxis ({ 1e-11, 0, 0 })); } },
     { "axis with NaN", [] (EditScene& s) { return added (s.document.addAxis ({ nan, 1, 0 })); } },

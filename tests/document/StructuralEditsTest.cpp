@@ -34,6 +34,15 @@ TEST (StructuralEdits, NewElementsCarryTheirDefaults)
     EXPECT_EQ (node.properties.style, 2);
     EXPECT_EQ (document.getWorkspaceNode().children, (std::vector<juce::String> { free, attached }));
 
+    // A default style out of range (a damaged settings file) falls back to 0.
+    for (int bad : { 3, -1 })
+    {
+        document.defaultStyle = bad;
+        const auto plain = document.addInflexion ({ 0.0, 0.0, -3.0 - bad }, {}, 0.0);
+        ASSERT_TRUE (plain.isNotEmpty());
+        EXPECT_EQ (document.findNode (plain)->properties.style, 0);
+    }
+
     const auto edgeId = document.addEdge (attached, free);
     const auto& edge = *document.getWorkspaceNode().findEdge (edgeId);
     EXPECT_EQ (edge.from, attached);
