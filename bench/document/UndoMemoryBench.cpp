@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
+#include <stdexcept>
 
 namespace
 {
@@ -78,11 +79,17 @@ std::vector<juce::String> buildDocument (Document& document)
     return leaves;
 }
 
-void moveLeaf (Document& document, const juce::String& id, double x)
+// One recorded edit: a small move of a leaf inside its parent.
+void moveLeaf (Document& document, const juce::String& id, double dz)
 {
-    document.pushUndo();
-    document.state.nodes.edit (id)->position.z += x;
-    document.notifyChanged();
+    const auto* node = document.findNode (id);
+    // Siblings' insides are entered by way of the root.
+    document.setWorkspace (document.state.rootId);
+    document.setWorkspace (node->parent);
+    auto position = node->position;
+    position.z += dz;
+    if (!document.moveInflexion (id, position))
+        throw std::logic_error ("the benchmark's move was refused");
 }
 
 void BM_UndoHistoryMemory (benchmark::State& state)
