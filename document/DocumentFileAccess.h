@@ -6,9 +6,14 @@
 
 namespace kestrovane
 {
-/*  File access for saving documents, where JUCE's streams fall short: a replaced document keeps
-    its permission bits and its symbolic link.
+/*  File access for saving and reading documents, where JUCE's streams fall short: a FIFO must
+    not block the reader, and a replaced document keeps its permission bits and its symbolic link.
 */
+
+/*  Reads a whole regular file of 1 to maxBytes bytes into `data`. Anything but a regular file is
+    refused without waiting for it. Fails with the reader's sentence for the step that failed.
+*/
+juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data);
 
 // The file that saving to `file` replaces: the end of a chain of symbolic links, or the file
 // itself; nothing when the links go round in a circle.

@@ -32,6 +32,31 @@ Document::Axis makeAxis (const char* id, Vec3 direction)
     return axis;
 }
 
+juce::var firstAxis (const juce::var& node)
+{
+    return node[k.axes][0];
+}
+
+juce::var node (const juce::var& document, const char* id)
+{
+    return nodeWithId (document, id);
+}
+
+juce::var freeNode (const char* id, const char* parent, const char* child)
+{
+    auto* object = new juce::DynamicObject();
+    juce::var result (object);
+    object->setProperty (k.id, id);
+    object->setProperty (k.parent, parent);
+    object->setProperty (k.position, vector3ToVar ({ 0.0, -5.0, 0.0 }));
+    object->setProperty (k.axisId, "");
+    object->setProperty (k.axisPosition, 0.0);
+    object->setProperty (k.chiralMirrorId, "");
+    object->setProperty (k.properties, propertiesToVar ({}));
+    object->setProperty (k.axes, juce::Array<juce::var>());
+    object->setProperty (k.children, juce::Array<juce::var> { child });
+    return result;
+}
 } // namespace
 
 Document::State sampleState()
@@ -131,6 +156,81 @@ juce::var nodeWithId (const juce::var& document, const juce::String& id)
 std::string textOf (const juce::var& document)
 {
     return formatDocumentJson (document);
+}
+
+const std::vector<MessageCase>& messageCases()
+{
+    using V = juce::var;
+    static const std::vector<MessageCase> cases {
+        { "Unsupported Inflexion format or version.", [] (V& d) { setField (d, k.version, 4); } },
+        { "The document must contain a root node.", [] (V& d) { setField (d, k.nodes, juce::Array<V>()); } },
+        { "Invalid node identity, geometry or properties.", [] (V& d) { setField (node (d, "d-free"), k.id, ""); } },
+        { "Invalid inflexion radius.", [] (V& d) { setField (node (d, "d-free"), k.radius, 0.009); } },
+        { "Invalid legacy integer axis step.", [] (V& d) { setField (d, k.version, 1); } },
+        { "Invalid normalized axis position.", [] (V& d) { setField (node (d, "d-free"), k.axisPosition, "0"); } },
+        { "Node axes and children must be arrays.", [] (V& d) { setField (node (d, "d-free"), k.axes, "x"); } },
+        { "Invalid axis identity, direction or properties.",
+          [] (V& d) {
+              setField (firstAxis (node (d, "a-root")), k.direction, vector3ToVar ({ 0.0, 0.0, 1.00002 }));
+          } },
+        { "Invalid axis gamut.", [] (V& d) { setField (firstAxis (node (d, "a-root")), k.gamut, 1.5); } },
+        { "Invalid axis warp.", [] (V& d) { setField (firstAxis (node (d, "a-root")), k.warp, -1.1); } },
+        { "Invalid axis bias.", [] (V& d) { setField (firstAxis (node (d, "a-root")), k.bias, "0"); } },
+        { "Invalid axis radius label.", [] (V& d) { setField (firstAxis (node (d, "a-root")), k.radiusLabel, 1); } },
+        { "Invalid axis positive polarity label.",
+          [] (V& d) { setField (firstAxis (node (d, "a-root")), k.positiveLabel, true); } },
+        { "Invalid axis negative polarity label.",
+          [] (V& d) { setField (firstAxis (node (d, "a-root")), k.negativeLabel, V()); } },
+        { "Invalid axis percentage flag.",
+          [] (V& d) { setField (firstAxis (node (d, "a-root")), k.usePercentage, 1); } },
+        { "Parallel axes describe the same diameter.",
+          [] (V& d) {
+              auto second = firstAxis (node (d, "a-root")).clone();
+              setField (second, k.id, "x-opposite");
+              setField (second, k.direction, vector3ToVar ({ -1.0, 0.0, 0.0 }));
+              node (d, "a-root")[k.axes].getArray()->add (second);
+          } },
+        { "Child references must be nonempty strings.",
+          [] (V& d) { node (d, "a-root")[k.children].getArray()->add (""); } },
+        { "Node edges must be an array.", [] (V& d) { setField (node (d, "a-root"), k.edges, "x"); } },
+        { "Invalid edge identity, endpoints or properties.",
+          [] (V& d) { setField (node (d, "a-root")[k.edges][0], k.id, "a-root"); } },
+        { "The root must be unparented and centred with no axis attachment or chiral mirror.",
+          [] (V& d) {
+              setField (node (d, "a-root"), k.position, vector3ToVar ({ 0.0, 0.0, 2e-6 }));
+          } },
+        { "A node has an invalid parent, position or axis attachment.",
+          [] (V& d) {
+              setField (node (d, "d-free"), k.position, vector3ToVar ({ 0.0, 11.5, 0.0 }));
+          } },
+        { "Dangling, duplicate or inconsistent child reference.",
+          [] (V& d) { node (d, "a-root")[k.children].getArray()->add ("nobody"); } },
+        { "Every non-root node must have exactly one parent.",
+          [] (V& d) { node (d, "a-root")[k.children].getArray()->removeFirstMatchingValue ("c-mirror"); } },
+        { "Edge endpoints must be children of the owning inflexion.",
+          [] (V& d) { setField (node (d, "a-root")[k.edges][0], k.to, "e-inner"); } },
+        { "Duplicate edge between the same inflexions.",
+          [] (V& d) {
+              auto reversed = node (d, "a-root")[k.edges][0].clone();
+              setField (reversed, k.id, "z-reversed");
+              setField (reversed, k.from, "d-free");
+              setField (reversed, k.to, "b-attached");
+              node (d, "a-root")[k.edges].getArray()->add (reversed);
+          } },
+        { "Chiral mirrors must be reciprocal siblings on the same axis with inverse positions.",
+          [] (V& d) { setField (node (d, "c-mirror"), k.chiralMirrorId, "d-free"); } },
+        { "The document contains unreachable nodes or a cycle.",
+          [] (V& d) {
+              d[k.nodes].getArray()->add (freeNode ("p-loop", "q-loop", "q-loop"));
+              d[k.nodes].getArray()->add (freeNode ("q-loop", "p-loop", "p-loop"));
+          } },
+        { "Child spheres overlap.",
+          [] (V& d) {
+              setField (node (d, "d-free"), k.position, vector3ToVar ({ 6.0, 1.4, 0.0 }));
+          } },
+        { "Invalid workspace view, camera or local references.", [] (V& d) { setField (d[k.view], k.zoom, 0.0); } },
+    };
+    return cases;
 }
 
 namespace

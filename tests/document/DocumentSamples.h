@@ -2,6 +2,7 @@
 
 #include "document/Document.h"
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ juce::var nodeWithId (const juce::var& document, const juce::String& id);
 // that is within an epsilon of the new one.)
 void setField (const juce::var& object, const juce::Identifier& key, const juce::var& value);
 void eraseField (const juce::var& object, const juce::Identifier& key);
+
+// One mutation of the sample per refusal sentence of the reader, and the sentence.
+struct MessageCase
+{
+    const char* message;
+    std::function<void (juce::var& document)> mutate;
+};
+const std::vector<MessageCase>& messageCases();
 
 // The text the writer makes of a document object.
 std::string textOf (const juce::var& document);
