@@ -1,7 +1,9 @@
 #include "document/DocumentKeys.h"
+#include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
 #include "document/Json.h"
 #include "tests/document/DocumentSamples.h"
+#include "tests/support/DocumentInvariants.h"
 #include "tests/support/TreeBuilder.h"
 
 #include <gtest/gtest.h>
@@ -268,5 +270,160 @@ TEST_F (DocumentFile, SavingKeepsPermissionBitsAndSymbolicLinks)
     ASSERT_TRUE (document.save (dangling).wasOk());
     EXPECT_TRUE (dangling.isSymbolicLink());
     EXPECT_TRUE (folder.getChildFile ("created.inflexion").existsAsFile());
+}
+
+TEST_F (DocumentFile, LoadReplacesTheDocument)
+{
+    Document document;
+    testing::TreeBuilder { document }.addChild (document.state.rootId, { 1.0, 0.0, 0.0 });
+    document.pushUndo();
+    document.undo();
+    int changes = 0;
+    document.onChange = [&] { ++changes; };
+
+    const auto file = sampleFile();
+    ASSERT_TRUE (document.load (file).wasOk());
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (document.state.nodes, testing::sampleState().nodes);
+    EXPECT_EQ (document.storedView, testing::sampleView());
+    EXPECT_EQ (document.workspaceId, "d-free");
+    EXPECT_EQ (document.selection, (Selection { Selection::Kind::inflexion, "e-inner" }));
+    EXPECT_EQ (document.file, file);
+    EXPECT_FALSE (document.hasUnsavedChanges());
+    EXPECT_TRUE (document.undoStack.empty() && document.redoStack.empty());
+    EXPECT_TRUE (testing::satisfiesInvariants (document));
+
+    ASSERT_TRUE (
+        document.load (sampleFile ([] (juce::var& d) { d.getDynamicObject()->removeProperty (k.view); })).wasOk());
+    EXPECT_EQ (document.workspaceId, "a-root");
+    EXPECT_EQ (document.selection, Selection {});
+    EXPECT_FALSE (document.storedView.has_value());
+}
+
+TEST_F (DocumentFile, AFailedLoadChangesNothing)
+{
+    Document document;
+    holdSample (document);
+    document.storedView = testing::sampleView();
+    const auto before = document.state;
+    int changes = 0;
+    document.onChange = [&] { ++changes; };
+
+    const auto file = sampleFile ([] (juce::var& d) { setField (d[k.view], k.zoom, 0.0); });
+    EXPECT_EQ (document.load (file).getErrorMessage(), "Invalid workspace view, camera or local references.");
+    EXPECT_EQ (document.state, before);
+    EXPECT_EQ (document.file, juce::File());
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (DocumentFile, ImportInsertsAFreshCopyAsOneUndoStep)
+{
+    Document document;
+    int changes = 0;
+    document.onChange = [&] { ++changes; };
+    const auto file = sampleFile();
+
+    ASSERT_TRUE (document.importSubtree (file, { -4.0, 0.0, 0.0 }, {}, 0.0).wasOk());
+    const auto first = document.selection.id;
+    ASSERT_TRUE (document.importSubtree (file, { 4.0, 0.0, 0.0 }, {}, 0.0).wasOk());
+    const auto second = document.selection.id;
+    EXPECT_EQ (changes, 2);
+    EXPECT_EQ (document.state.nodes.size(), 11u);
+    EXPECT_TRUE (testing::satisfiesInvariants (document));
+    EXPECT_EQ (document.selection.kind, Selection::Kind::inflexion);
+    EXPECT_EQ (document.getWorkspaceNode().children, (std::vector<juce::String> { first, second }));
+
+    // Every id is new; the copy keeps the sample's shape and values.
+    std::set<juce::String> ids;
+    for (const auto& node : document.state.nodes)
+    {
+        ids.insert (node.id);
+        for (const auto& axis : node.axes)
+            ids.insert (axis.id);
+        for (const auto& edge : node.edges)
+            ids.insert (edge.id);
+    }
+    EXPECT_EQ (ids.size(), 1u + 2 * 8);
+    for (const auto* sampleId : { "a-root", "b-attached", "x-axis", "z-edge" })
+        EXPECT_EQ (ids.count (sampleId), 0u);
+    const auto& copy = document.state.nodes.at (second);
+    EXPECT_EQ (copy.parent, document.state.rootId);
+    EXPECT_EQ (copy.position, (Vec3 { 4.0, 0.0, 0.0 }));
+    EXPECT_EQ (copy.children.size(), 3u);
+    const auto& mirrored = document.state.nodes.at (copy.children[0]);
+    EXPECT_EQ (mirrored.axisId, copy.axes[0].id);
+    EXPECT_EQ (document.state.nodes.at (mirrored.chiralMirrorId).chiralMirrorId, mirrored.id);
+    EXPECT_EQ (copy.edges[0].from, copy.children[0]);
+    EXPECT_EQ (copy.edges[0].to, copy.children[2]);
+
+    document.undo();
+    EXPECT_EQ (document.state.nodes.size(), 6u);
+    EXPECT_EQ (document.getWorkspaceNode().children, (std::vector<juce::String> { first }));
+}
+
+TEST_F (DocumentFile, ImportTakesItsPlaceOnAnAxis)
+{
+    Document document;
+    testing::TreeBuilder tree { document };
+    const auto axisId = tree.addAxis (tree.root(), { 0.0, 1.0, 0.0 });
+    ASSERT_TRUE (document.importSubtree (sampleFile(), { 0.0, 5.775001, 0.0 }, axisId, 0.5).wasOk());
+    const auto& imported = document.state.nodes.at (document.selection.id);
+    EXPECT_EQ (imported.axisId, axisId);
+    EXPECT_EQ (imported.axisPosition, 0.5);
+    EXPECT_EQ (imported.position, document.getWorkspaceNode().findAxis (axisId)->pointAt (0.5));
+    EXPECT_TRUE (testing::satisfiesInvariants (document));
+}
+
+TEST_F (DocumentFile, ImportRefusesAPlaceTooSmallForTheImportedRoot)
+{
+    Document document;
+    testing::TreeBuilder { document }.addChild (document.state.rootId, { 2.2, 0.0, 0.0 });
+    const auto before = document.state;
+    const auto file = sampleFile ([] (juce::var& d) { setField (testing::nodeWithId (d, "a-root"), k.radius, 2.0); });
+
+    EXPECT_TRUE (document.canPlaceInflexion ({}, {}, 0.0, 0.45));
+    EXPECT_EQ (document.importSubtree (file, {}, {}, 0.0).getErrorMessage(),
+               "The import position is invalid, out of bounds, occupied or inconsistent with its axis attachment.");
+    EXPECT_EQ (document.state, before);
+    EXPECT_TRUE (document.undoStack.empty());
+}
+
+TEST_F (DocumentFile, ImportIgnoresTheFilesView)
+{
+    Document document;
+    const auto file = sampleFile ([] (juce::var& d) { setField (d[k.view], k.workspace, "nobody"); });
+    EXPECT_TRUE (document.importSubtree (file, {}, {}, 0.0).wasOk());
+    EXPECT_EQ (document.importSubtree (write ("bad.inflexion", "{}"), { 5.0, 0.0, 0.0 }, {}, 0.0).getErrorMessage(),
+               "Unsupported Inflexion format or version.");
+}
+
+TEST_F (DocumentFile, RandomDocumentsComeBackExactly)
+{
+    std::mt19937_64 random (11);
+    const auto first = folder.getChildFile ("first.inflexion"), second = folder.getChildFile ("second.inflexion");
+    for (int round = 0; round < 300; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto generated = testing::makeRandomDocument (random, 40);
+        ASSERT_TRUE (testing::satisfiesInvariants (generated.state));
+
+        Document saved;
+        saved.state.rootId = generated.state.rootId;
+        saved.state.nodes = generated.state.nodes;
+        saved.workspaceId = generated.state.rootId;
+        saved.storedView = generated.view;
+        ASSERT_TRUE (saved.save (first).wasOk());
+
+        Document loaded;
+        const auto result = loaded.load (first);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (loaded.state.rootId, generated.state.rootId);
+        EXPECT_EQ (loaded.state.nodes, generated.state.nodes);
+        EXPECT_EQ (loaded.storedView, generated.view);
+
+        // Equal text means equal bits: the shortest form of a double names it alone.
+        ASSERT_TRUE (loaded.save (second).wasOk());
+        ASSERT_EQ (second.loadFileAsString(), first.loadFileAsString());
+    }
 }
 } // namespace kestrovane
