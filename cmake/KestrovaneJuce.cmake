@@ -24,9 +24,14 @@ endif()
 
 include("${KESTROVANE_JUCE_DIR}/cmake/JUCEModuleSupport.cmake")
 
-set(kestrovane_juce_modules
-    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-    juce_animation juce_opengl juce_cryptography)
+# A project that needs fewer modules (the fuzzer) may name them first.
+if(DEFINED KESTROVANE_JUCE_MODULES)
+    set(kestrovane_juce_modules ${KESTROVANE_JUCE_MODULES})
+else()
+    set(kestrovane_juce_modules
+        juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+        juce_animation juce_opengl juce_cryptography)
+endif()
 foreach(module IN LISTS kestrovane_juce_modules)
     if(NOT TARGET juce::${module})
         juce_add_module("${KESTROVANE_JUCE_DIR}/modules/${module}" ALIAS_NAMESPACE juce)

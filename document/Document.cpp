@@ -19,7 +19,8 @@ void Document::reset()
 
     state = {};
     state.rootId = root.id;
-    state.nodes.insert (root.id, std::move (root));
+    // The key is copied first: the node may be moved from before a reference to its id is read.
+    state.nodes.insert (state.rootId, std::move (root));
     takeNewRevision();
     savedRevision = state.revision;
 

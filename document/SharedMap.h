@@ -24,6 +24,29 @@ template <typename Value> class SharedMap
 public:
     SharedMap() = default;
 
+    // A map of values already in strictly increasing id order, built in one pass; idOf gives a
+    // value's id. (Inserting them one by one searches the chunks for every value.)
+    template <typename IdOf> static SharedMap fromSorted (std::vector<Value>&& values, IdOf idOf)
+    {
+        SharedMap map;
+        for (size_t first = 0; first < values.size(); first += chunkSize)
+        {
+            auto chunk = std::make_shared<Chunk>();
+            const auto last = std::min (values.size(), first + chunkSize);
+            chunk->entries.reserve (last - first);
+            for (auto i = first; i < last; ++i)
+            {
+                jassert (i == 0 || idOf (values[i - 1]) < idOf (values[i]));
+                auto id = idOf (values[i]);
+                chunk->entries.push_back ({ std::move (id), std::make_shared<Value> (std::move (values[i])) });
+            }
+            map.chunks.push_back (std::move (chunk));
+        }
+        map.count = values.size();
+        values.clear();
+        return map;
+    }
+
     size_t size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
     void clear() { chunks.clear(), count = 0; }

@@ -1,0 +1,197 @@
+// Save and load of generated documents, beside a bare juce::JSON::parse of the same bytes and the
+// document reader's own parser alone. Sizes: 1,000, 10,000 and 100,000 nodes, and one just under
+// the 64 MiB file limit. Throughput is in bytes of the file per second.
+
+#include "document/Document.h"
+#include "document/DocumentKeys.h"
+#include "document/DocumentReader.h"
+#include "document/DocumentWriter.h"
+#include "document/Json.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+namespace kestrovane
+{
+namespace
+{
+juce::String newId()
+{
+    return juce::Uuid().toString();
+}
+
+// Up to 20 children per node on a lattice inside its parent, breadth first until the count is
+// reached; every tenth node has an axis and every fifth an edge to its previous sibling.
+Document makeDocument (size_t nodeCount)
+{
+    std::vector<Vec3> lattice;
+    for (auto x = -8.0; x <= 8.0; x += 4.0)
+        for (auto y = -8.0; y <= 8.0; y += 4.0)
+            for (auto z = -8.0; z <= 8.0; z += 4.0)
+                if (vectorLength ({ x, y, z }) + 1.5 <= 12.0 && lattice.size() < 20)
+                    lattice.push_back ({ x, y, z });
+
+    Document document;
+    std::deque<juce::String> open { document.state.rootId };
+    size_t count = 1;
+    while (count < nodeCount && !open.empty())
+    {
+        const auto parentId = open.front();
+        open.pop_front();
+        auto parent = document.state.nodes.at (parentId);
+        for (size_t i = 0; i < lattice.size() && count < nodeCount; ++i, ++count)
+        {
+            Document::Node child;
+            child.id = newId();
+            child.parent = parentId;
+            child.position = lattice[i];
+            child.radius = 1.5;
+            child.properties.name = "Inflexion " + juce::String ((int) count);
+            if (count % 10 == 0)
+            {
+                Document::Axis axis;
+                axis.id = newId();
+                axis.properties.name = "Axis";
+                child.axes.push_back (axis);
+            }
+            if (count % 5 == 0 && !parent.children.empty())
+                parent.edges.push_back ({ newId(), parent.children.back(), child.id, {} });
+            parent.children.push_back (child.id);
+            open.push_back (child.id);
+            const auto id = child.id;
+            document.state.nodes.insert (id, std::move (child));
+        }
+        document.state.nodes.insert (parentId, std::move (parent));
+    }
+    return document;
+}
+
+constexpr size_t nearLimit = 0; // stands for the largest document under the file limit
+
+struct Sample
+{
+    ~Sample() { file.deleteFile(); }
+
+    Document document;
+    juce::File file;
+    std::string text;
+    juce::String juceText;
+};
+
+// The sample for one size, built on first use. Only one is kept, so that every size is measured
+// with the same amount of memory in use.
+const Sample& sampleOf (size_t nodes)
+{
+    static size_t currentNodes = 0;
+    static std::unique_ptr<Sample> current;
+    if (current != nullptr && currentNodes == nodes)
+        return *current;
+    current.reset();
+    currentNodes = nodes;
+
+    // Near the limit: from a small document's bytes per node, shrinking until it fits.
+    auto count = nodes;
+    if (nodes == nearLimit)
+    {
+        auto probe = makeDocument (1000);
+        const auto bytesPerNode =
+            (double) formatDocumentJson (writeDocumentJson (probe.state, probe.state.rootId, {})).size() / 1000.0;
+        count = (size_t) ((double) maxDocumentBytes / bytesPerNode);
+    }
+
+    current = std::make_unique<Sample>();
+    current->file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                        .getChildFile ("kestrovane-bench-" + juce::String ((juce::int64) nodes) + ".inflexion");
+    for (;;)
+    {
+        current->document = makeDocument (count);
+        const auto saved = current->document.save (current->file);
+        if (saved.wasOk())
+            break;
+        if (nodes != nearLimit)
+        {
+            std::fprintf (stderr, "%s\n", saved.getErrorMessage().toRawUTF8());
+            std::abort();
+        }
+        count = (size_t) ((double) count * 0.99);
+    }
+    current->text = current->file.loadFileAsString().toStdString();
+    current->juceText = juce::String::fromUTF8 (current->text.data(), (int) current->text.size());
+    return *current;
+}
+
+void describe (benchmark::State& state, const Sample& sample)
+{
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) sample.text.size());
+    state.counters["nodes"] = (double) sample.document.state.nodes.size();
+    state.counters["MB"] = (double) sample.text.size() / 1e6;
+}
+
+void save (benchmark::State& state, size_t nodes)
+{
+    auto& sample = const_cast<Sample&> (sampleOf (nodes));
+    for (auto _ : state)
+        if (sample.document.save (sample.file).failed())
+            state.SkipWithError ("save failed");
+    describe (state, sample);
+}
+
+void load (benchmark::State& state, size_t nodes)
+{
+    const auto& sample = sampleOf (nodes);
+    for (auto _ : state)
+    {
+        Document document;
+        if (document.load (sample.file).failed())
+            state.SkipWithError ("load failed");
+        benchmark::DoNotOptimize (document.state.nodes.size());
+    }
+    describe (state, sample);
+}
+
+void juceParse (benchmark::State& state, size_t nodes)
+{
+    const auto& sample = sampleOf (nodes);
+    for (auto _ : state)
+    {
+        juce::var result;
+        if (juce::JSON::parse (sample.juceText, result).failed())
+            state.SkipWithError ("parse failed");
+        benchmark::DoNotOptimize (result);
+    }
+    describe (state, sample);
+}
+
+void readerParse (benchmark::State& state, size_t nodes)
+{
+    const auto& sample = sampleOf (nodes);
+    for (auto _ : state)
+    {
+        juce::var result;
+        if (parseJson (sample.text.data(), sample.text.size(), documentKeys().all, result).failed())
+            state.SkipWithError ("parse failed");
+        benchmark::DoNotOptimize (result);
+    }
+    describe (state, sample);
+}
+
+const int registered = [] {
+    const std::pair<const char*, size_t> sizes[] = {
+        { "1000", 1000 }, { "10000", 10000 }, { "100000", 100000 }, { "near64MiB", nearLimit }
+    };
+    const std::pair<const char*, void (*) (benchmark::State&, size_t)> kinds[] = {
+        { "Save", save }, { "Load", load }, { "JuceParse", juceParse }, { "ReaderParse", readerParse }
+    };
+    for (const auto& [name, nodes] : sizes)
+        for (const auto& [kind, function] : kinds)
+            benchmark::RegisterBenchmark ((std::string (kind) + "/" + name).c_str(), function, nodes)
+                ->Unit (benchmark::kMillisecond)
+                ->MinTime (3.0);
+    return 0;
+}();
+} // namespace
+} // namespace kestrovane

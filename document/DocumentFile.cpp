@@ -1,0 +1,183 @@
+#include "document/Document.h"
+
+#include "document/DocumentFileAccess.h"
+#include "document/DocumentReader.h"
+#include "document/DocumentWriter.h"
+
+#include <unordered_map>
+
+namespace kestrovane
+{
+namespace
+{
+struct StringHash
+{
+    size_t operator() (const juce::String& s) const noexcept { return s.hash(); }
+};
+
+// Writes beside the target and then renames over it, so that a failure leaves the old file.
+juce::Result writeReplacing (const juce::File& target, const std::string& text)
+{
+    // Saving through a symbolic link replaces what it points to and keeps the link.
+    const auto destination = resolveSymbolicLinks (target);
+    if (!destination.has_value())
+        return juce::Result::fail ("Could not replace the destination file.");
+
+    juce::TemporaryFile temporary (*destination);
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+        if (!out.openedOk())
+            return juce::Result::fail ("Could not open a temporary file for saving.");
+        if (!out.write (text.data(), text.size()))
+            return juce::Result::fail ("Could not write the document.");
+        out.flush();
+        if (out.getStatus().failed())
+            return out.getStatus();
+    }
+    // A short write of the stream's last buffer does not show in its status.
+    if (temporary.getFile().getSize() != (juce::int64) text.size())
+        return juce::Result::fail ("Could not write the document.");
+
+    if (!copyPermissions (*destination, temporary.getFile()) ||
+        !replaceWithTemporary (temporary.getFile(), *destination))
+        return juce::Result::fail ("Could not replace the destination file.");
+    return juce::Result::ok();
+}
+} // namespace
+
+juce::Result Document::save (const juce::File& target, const juce::String& subtreeId)
+{
+    const auto savedRootId = subtreeId.isEmpty() ? state.rootId : subtreeId;
+    if (findNode (savedRootId) == nullptr)
+        return juce::Result::fail ("The subtree does not exist.");
+
+    auto view = viewProvider ? std::optional<DocumentView> (viewProvider()) : storedView;
+    if (view.has_value() && !isValidView (*view, state.nodes, savedRootId))
+        view.reset();
+
+    const auto text = formatDocumentJson (writeDocumentJson (state, savedRootId, view));
+    if (text.size() > maxDocumentBytes)
+        return juce::Result::fail ("The document exceeds the 64 MiB file limit.");
+
+    if (auto written = writeReplacing (target, text); written.failed())
+        return written;
+
+    if (subtreeId.isEmpty())
+    {
+        file = target;
+        savedRevision = state.revision;
+        storedView = view;
+        notifyChanged();
+    }
+    return juce::Result::ok();
+}
+
+juce::Result Document::load (const juce::File& source)
+{
+    juce::String rootId;
+    NodeMap nodes;
+    std::optional<DocumentView> view;
+    if (auto read = readDocumentFile (source, rootId, nodes, view); read.failed())
+        return read;
+
+    endAnyGesture();
+    state.rootId = rootId;
+    state.nodes = std::move (nodes);
+    takeNewRevision();
+    savedRevision = state.revision;
+
+    file = source;
+    storedView = view;
+    workspaceId = view.has_value() ? view->workspace : state.rootId;
+    selection = view.has_value() ? view->selection : Selection {};
+
+    undoStack.clear();
+    redoStack.clear();
+    notifyChanged();
+    return juce::Result::ok();
+}
+
+juce::Result Document::importSubtree (const juce::File& source, const Vec3& position, const juce::String& axisId,
+                                      double axisPosition)
+{
+    juce::String fileRootId;
+    NodeMap fileNodes;
+    if (auto read = readDocumentFile (source, fileRootId, fileNodes); read.failed())
+        return read;
+
+    const auto rootRadius = fileNodes.at (fileRootId).radius;
+    Vec3 rootPosition;
+    if (!canPlaceInflexion (position, axisId, axisPosition, rootRadius) ||
+        !getWorkspaceNode().resolvePlacement (position, axisId, axisPosition, rootRadius, rootPosition))
+        return juce::Result::fail (
+            "The import position is invalid, out of bounds, occupied or inconsistent with its axis attachment.");
+
+    auto used = collectUsedIds();
+    for (const auto& node : fileNodes)
+    {
+        used.insert (node.id);
+        for (const auto& axis : node.axes)
+            used.insert (axis.id);
+        for (const auto& edge : node.edges)
+            used.insert (edge.id);
+    }
+
+    // Ids of the three kinds never collide within a file, so one mapping serves them all.
+    std::unordered_map<juce::String, juce::String, StringHash> fresh;
+    for (const auto& node : fileNodes)
+    {
+        fresh[node.id] = makeUniqueId (used);
+        for (const auto& axis : node.axes)
+            fresh[axis.id] = makeUniqueId (used);
+        for (const auto& edge : node.edges)
+            fresh[edge.id] = makeUniqueId (used);
+    }
+    const auto renamed = [&fresh] (const juce::String& id) { return fresh.at (id); };
+
+    std::vector<Node> imported;
+    imported.reserve (fileNodes.size());
+    for (const auto& node : fileNodes)
+    {
+        auto& copy = imported.emplace_back (node);
+        copy.id = renamed (node.id);
+        for (auto& axis : copy.axes)
+            axis.id = renamed (axis.id);
+        for (auto& edge : copy.edges)
+        {
+            edge.id = renamed (edge.id);
+            edge.from = renamed (edge.from);
+            edge.to = renamed (edge.to);
+        }
+        for (auto& child : copy.children)
+            child = renamed (child);
+
+        if (node.id == fileRootId)
+        {
+            copy.parent = workspaceId;
+            copy.position = rootPosition;
+            copy.axisId = axisId;
+            copy.axisPosition = axisPosition;
+        }
+        else
+        {
+            copy.parent = renamed (node.parent);
+            if (copy.axisId.isNotEmpty())
+                copy.axisId = renamed (copy.axisId);
+            if (copy.chiralMirrorId.isNotEmpty())
+                copy.chiralMirrorId = renamed (copy.chiralMirrorId);
+        }
+    }
+
+    const auto newRootId = renamed (fileRootId);
+    pushUndo();
+    for (auto& node : imported)
+    {
+        const auto id = node.id;
+        state.nodes.insert (id, std::move (node));
+    }
+    state.nodes.edit (workspaceId)->children.push_back (newRootId);
+    selection = { Selection::Kind::inflexion, newRootId };
+    notifyChanged();
+    return juce::Result::ok();
+}
+} // namespace kestrovane

@@ -1,0 +1,10 @@
+#include "document/DocumentKeys.h"
+
+namespace kestrovane
+{
+const DocumentKeys& documentKeys()
+{
+    static const DocumentKeys keys;
+    return keys;
+}
+} // namespace kestrovane

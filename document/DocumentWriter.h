@@ -1,0 +1,34 @@
+#pragma once
+
+#include "document/Document.h"
+
+#include <optional>
+#include <string>
+
+namespace kestrovane
+{
+// The largest document file, in bytes (64 MiB).
+constexpr size_t maxDocumentBytes = 67108864;
+
+/*  The document object of the file (version 3): the node `rootId` and its subtree, written
+    depth first in pre-order with children in list order, the saved root written as a root
+    (empty parent, axis and mirror, zero position and axis position), then the view if given.
+*/
+juce::var writeDocumentJson (const Document::State& state, const juce::String& rootId,
+                             const std::optional<DocumentView>& view);
+
+// The file's text of a document object: UTF-8, no BOM, doubles that read back bit for bit.
+std::string formatDocumentJson (const juce::var& document);
+
+juce::var propertiesToVar (const Document::Properties& properties);
+// An array of three doubles.
+juce::var vector3ToVar (const Vec3& vector);
+juce::var viewToVar (const DocumentView& view);
+
+// Whether a view may be saved with, or read from, a file whose root is `rootId`: the camera in
+// range and every reference resolving inside the workspace, which lies at or below the root.
+bool isValidView (const DocumentView& view, const Document::NodeMap& nodes, const juce::String& rootId);
+
+// "none", "inflexion", "axis" or "edge"; empty for a value outside the enumeration.
+const char* selectionKindName (Selection::Kind kind);
+} // namespace kestrovane

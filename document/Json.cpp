@@ -1,0 +1,585 @@
+#include "document/Json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace kestrovane
+{
+namespace
+{
+struct ParseError
+{
+    const char* message;
+    const char* location;
+};
+
+bool isDigit (char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isBlank (char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+void appendUtf8 (std::string& out, juce::uint32 c)
+{
+    if (c < 0x80)
+    {
+        out += (char) c;
+    }
+    else if (c < 0x800)
+    {
+        out += (char) (0xC0 | (c >> 6));
+        out += (char) (0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += (char) (0xE0 | (c >> 12));
+        out += (char) (0x80 | ((c >> 6) & 0x3F));
+        out += (char) (0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += (char) (0xF0 | (c >> 18));
+        out += (char) (0x80 | ((c >> 12) & 0x3F));
+        out += (char) (0x80 | ((c >> 6) & 0x3F));
+        out += (char) (0x80 | (c & 0x3F));
+    }
+}
+
+class Parser
+{
+public:
+    Parser (const char* text, size_t length, std::span<const juce::Identifier> keysToKeep,
+            const JsonArrayStream* arrayStream)
+        : p (text)
+        , end (text + length)
+        , keys (keysToKeep)
+        , stream (arrayStream)
+    {
+        keyTexts.reserve (keys.size());
+        for (const auto& key : keys)
+            keyTexts.emplace_back (key.getCharPointer().getAddress(), key.toString().getNumBytesAsUTF8());
+    }
+
+    juce::var parseDocument()
+    {
+        skipBlanks();
+        if (p == end || (*p != '{' && *p != '['))
+            fail ("Expected '{' or '['", p);
+        auto value = parseValue (0);
+        skipBlanks();
+        if (p != end)
+            fail ("Syntax error", p);
+        return value;
+    }
+
+private:
+    [[noreturn]] static void fail (const char* message, const char* location)
+    {
+        throw ParseError { message, location };
+    }
+
+    void skipBlanks()
+    {
+        while (p != end && isBlank (*p))
+            ++p;
+    }
+
+    bool nextIs (char c) const { return p != end && *p == c; }
+
+    bool skipPast (char c)
+    {
+        if (!nextIs (c))
+            return false;
+        ++p;
+        return true;
+    }
+
+    juce::var parseValue (int depth)
+    {
+        if (p == end)
+            fail ("Syntax error", p);
+        switch (*p)
+        {
+            case '{':
+                return parseObject (depth + 1);
+            case '[':
+                return parseArray (depth + 1);
+            case '"':
+            {
+                const auto text = parseString();
+                return text.empty() ? juce::String() : juce::String::fromUTF8 (text.data(), (int) text.size());
+            }
+            case 't':
+                return parseLiteral ("true", true);
+            case 'f':
+                return parseLiteral ("false", false);
+            case 'n':
+                return parseLiteral ("null", {});
+            default:
+                if (*p == '-' || isDigit (*p))
+                    return parseNumber();
+                fail ("Syntax error", p);
+        }
+    }
+
+    juce::var parseLiteral (std::string_view word, juce::var value)
+    {
+        if ((size_t) (end - p) < word.size() || std::string_view (p, word.size()) != word)
+            fail ("Syntax error", p);
+        p += word.size();
+        return value;
+    }
+
+    juce::var parseObject (int depth)
+    {
+        const auto* open = p++;
+        if (depth > maxJsonDepth)
+            fail ("Nesting too deep", open);
+
+        auto* object = new juce::DynamicObject();
+        juce::var result (object);
+        auto& properties = object->getProperties();
+
+        skipBlanks();
+        if (skipPast ('}'))
+            return result;
+        for (;;)
+        {
+            skipBlanks();
+            if (p == end)
+                fail ("Unexpected EOF in object declaration", open);
+            if (*p != '"')
+                fail ("Expected a property name in double-quotes", p);
+            const auto* nameLocation = p;
+            const auto name = parseString();
+            if (name.empty())
+                fail ("Invalid property name", nameLocation);
+            const auto* key = findKey (name);
+
+            skipBlanks();
+            if (!skipPast (':'))
+                fail ("Expected ':'", p);
+            skipBlanks();
+            const auto streams =
+                depth == 1 && stream != nullptr && key != nullptr && *key == stream->key && nextIs ('[');
+            if (streams)
+                stream->begin (result);
+            auto value = streams ? parseArray (depth + 1, &stream->take) : parseValue (depth);
+            if (key != nullptr)
+            {
+                // NamedValueSet::set would keep an old double that is merely close to the new one.
+                if (auto* existing = properties.getVarPointer (*key))
+                    *existing = std::move (value);
+                else
+                    properties.set (*key, std::move (value));
+            }
+
+            skipBlanks();
+            if (skipPast (','))
+                continue;
+            if (skipPast ('}'))
+                return result;
+            fail ("Expected ',' or '}'", p);
+        }
+    }
+
+    // With `each`, the elements go there and the array stays empty.
+    juce::var parseArray (int depth, const std::function<void (juce::var&&)>* each = nullptr)
+    {
+        const auto* open = p++;
+        if (depth > maxJsonDepth)
+            fail ("Nesting too deep", open);
+
+        juce::Array<juce::var> items;
+        skipBlanks();
+        if (skipPast (']'))
+            return items;
+        for (;;)
+        {
+            skipBlanks();
+            if (p == end)
+                fail ("Unexpected EOF in array declaration", open);
+            if (each != nullptr)
+                (*each) (parseValue (depth));
+            else
+                items.add (parseValue (depth));
+
+            skipBlanks();
+            if (skipPast (','))
+                continue;
+            if (skipPast (']'))
+                return items;
+            fail ("Expected ',' or ']'", p);
+        }
+    }
+
+    // The kept identifier for a property name, or null for a name to drop.
+    const juce::Identifier* findKey (std::string_view name) const
+    {
+        for (size_t i = 0; i < keyTexts.size(); ++i)
+            if (keyTexts[i] == name)
+                return &keys[i];
+        return nullptr;
+    }
+
+    // The decoded bytes of the string at p, which points at its opening quote. The view lies in
+    // the text, or in `scratch` when the string has escapes; it lasts until the next string.
+    std::string_view parseString()
+    {
+        const auto* run = ++p;
+        while (p != end && *p != '"' && *p != '\\' && (unsigned char) *p >= 0x20)
+            ++p;
+        if (nextIs ('"'))
+            return { run, (size_t) (p++ - run) };
+
+        scratch.assign (run, p);
+        for (;;)
+        {
+            if (p == end)
+                fail ("Unexpected EOF in string constant", p);
+            const auto c = *p;
+            if (c == '"')
+            {
+                ++p;
+                return scratch;
+            }
+            if ((unsigned char) c < 0x20)
+                fail ("Unescaped control character in string", p);
+            if (c != '\\')
+            {
+                scratch += c;
+                ++p;
+                continue;
+            }
+
+            const auto* escape = p++;
+            if (p == end)
+                fail ("Unexpected EOF in string constant", p);
+            switch (*p++)
+            {
+                case '"':
+                    scratch += '"';
+                    break;
+                case '\\':
+                    scratch += '\\';
+                    break;
+                case '/':
+                    scratch += '/';
+                    break;
+                case 'b':
+                    scratch += '\b';
+                    break;
+                case 'f':
+                    scratch += '\f';
+                    break;
+                case 'n':
+                    scratch += '\n';
+                    break;
+                case 'r':
+                    scratch += '\r';
+                    break;
+                case 't':
+                    scratch += '\t';
+                    break;
+                case 'u':
+                    appendUtf8 (scratch, parseEscapedCodePoint (escape));
+                    break;
+                default:
+                    fail ("Invalid escape sequence", escape);
+            }
+        }
+    }
+
+    juce::uint32 parseCodeUnit()
+    {
+        juce::uint32 unit = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto digit = p == end ? -1 : juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) *p);
+            if (digit < 0)
+                fail ("Invalid hex character", p);
+            unit = (unit << 4) | (juce::uint32) digit;
+            ++p;
+        }
+        return unit;
+    }
+
+    // After "\u": one code point, from a pair of escapes when it lies beyond the basic plane.
+    juce::uint32 parseEscapedCodePoint (const char* escape)
+    {
+        const auto first = parseCodeUnit();
+        if (first == 0)
+            fail ("Escaped NUL character in string", escape);
+        if (first < 0xD800 || first > 0xDFFF)
+            return first;
+        if (first >= 0xDC00)
+            fail ("Invalid UTF-16 escape sequence", escape);
+
+        const auto* low = p;
+        if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
+            fail ("Expected UTF-16 low surrogate", low);
+        p += 2;
+        const auto second = parseCodeUnit();
+        if (second < 0xDC00 || second > 0xDFFF)
+            fail ("Expected UTF-16 low surrogate", low);
+        return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
+    }
+
+    juce::var parseNumber()
+    {
+        const auto* first = p;
+        skipPast ('-');
+        const auto* digits = p;
+        if (!nextIsDigit())
+            fail ("Syntax error in number", p);
+        if (*p == '0')
+            ++p;
+        else
+            skipDigits();
+        const auto integerDigits = p - digits;
+
+        auto isDouble = false;
+        if (skipPast ('.'))
+        {
+            if (!nextIsDigit())
+                fail ("Syntax error in number", p);
+            skipDigits();
+            isDouble = true;
+        }
+        if (skipPast ('e') || skipPast ('E'))
+        {
+            if (!skipPast ('+'))
+                skipPast ('-');
+            if (!nextIsDigit())
+                fail ("Syntax error in number", p);
+            skipDigits();
+            isDouble = true;
+        }
+        if (p != end && !isBlank (*p) && *p != ',' && *p != '}' && *p != ']')
+            fail ("Syntax error in number", p);
+
+        if (isDouble)
+        {
+            // Correctly rounded, subnormals included; a value beyond the double range is refused.
+            double value = 0.0;
+            const auto [last, error] = std::from_chars (first, p, value);
+            if (error != std::errc() || last != p)
+                fail ("Number out of range", first);
+            return value;
+        }
+
+        // 18 digits stay below 2^63, so the sum cannot overflow.
+        if (integerDigits > 18)
+            fail ("Integer literal too long", first);
+        std::int64_t magnitude = 0;
+        for (const auto* d = digits; d != p; ++d)
+            magnitude = magnitude * 10 + (*d - '0');
+        const auto value = *first == '-' ? -magnitude : magnitude;
+        // Like juce::JSON: magnitudes below 2^31 are int vars.
+        if (magnitude <= std::numeric_limits<int>::max())
+            return (int) value;
+        return (juce::int64) value;
+    }
+
+    bool nextIsDigit() const { return p != end && isDigit (*p); }
+
+    void skipDigits()
+    {
+        while (nextIsDigit())
+            ++p;
+    }
+
+    const char* p;
+    const char* const end;
+    std::span<const juce::Identifier> keys;
+    const JsonArrayStream* stream;
+    std::vector<std::string_view> keyTexts;
+    std::string scratch;
+};
+
+juce::String describe (const char* text, const ParseError& error)
+{
+    // Counted like juce::JSON: lines by line feeds, columns in code points from 1.
+    int line = 1, column = 1;
+    for (const auto* c = text; c < error.location; ++c)
+    {
+        if (*c == '\n')
+            ++line, column = 1;
+        else if (((unsigned char) *c & 0xC0) != 0x80)
+            ++column;
+    }
+    return juce::String (line) + ":" + juce::String (column) + ": error: " + error.message;
+}
+
+constexpr const char* newLine = "\r\n";
+constexpr int indentStep = 2;
+
+void writeString (std::string& out, const juce::String& text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (auto c = text.getCharPointer(); !c.isEmpty();)
+    {
+        const auto ch = (juce::uint32) c.getAndAdvance();
+        switch (ch)
+        {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                if (ch < 0x20)
+                {
+                    out += "\\u00";
+                    out += hex[ch >> 4];
+                    out += hex[ch & 15];
+                }
+                else if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF)
+                {
+                    // Not a character: written as U+FFFD, so that the file stays valid UTF-8.
+                    appendUtf8 (out, 0xFFFD);
+                }
+                else
+                {
+                    appendUtf8 (out, ch);
+                }
+        }
+    }
+    out += '"';
+}
+
+void writeDouble (std::string& out, double value)
+{
+    if (!std::isfinite (value))
+    {
+        out += "null";
+        return;
+    }
+    char buffer[32];
+    const auto last = std::to_chars (buffer, buffer + sizeof (buffer), value).ptr;
+    out.append (buffer, last);
+    if (std::none_of (buffer, last, [] (char c) { return c == '.' || c == 'e'; }))
+        out += ".0";
+}
+
+void writeValue (std::string& out, const juce::var& value, int indent)
+{
+    if (value.isString())
+    {
+        writeString (out, value.toString());
+    }
+    else if (value.isBool())
+    {
+        out += (bool) value ? "true" : "false";
+    }
+    else if (value.isInt() || value.isInt64())
+    {
+        char buffer[24];
+        out.append (buffer, std::to_chars (buffer, buffer + sizeof (buffer), (juce::int64) value).ptr);
+    }
+    else if (value.isDouble())
+    {
+        writeDouble (out, (double) value);
+    }
+    else if (const auto* array = value.getArray())
+    {
+        out += '[';
+        if (!array->isEmpty())
+        {
+            out += newLine;
+            for (int i = 0; i < array->size(); ++i)
+            {
+                out.append ((size_t) (indent + indentStep), ' ');
+                writeValue (out, array->getReference (i), indent + indentStep);
+                if (i < array->size() - 1)
+                    out += ',';
+                out += newLine;
+            }
+            out.append ((size_t) indent, ' ');
+        }
+        out += ']';
+    }
+    else if (auto* object = value.getDynamicObject())
+    {
+        const auto& properties = object->getProperties();
+        out += '{';
+        out += newLine;
+        for (int i = 0; i < properties.size(); ++i)
+        {
+            out.append ((size_t) (indent + indentStep), ' ');
+            writeString (out, properties.getName (i).toString());
+            out += ": ";
+            writeValue (out, *properties.getVarPointerAt (i), indent + indentStep);
+            if (i < properties.size() - 1)
+                out += ',';
+            out += newLine;
+        }
+        out.append ((size_t) indent, ' ');
+        out += '}';
+    }
+    else
+    {
+        out += "null";
+    }
+}
+} // namespace
+
+namespace
+{
+juce::Result parse (const char* text, size_t length, std::span<const juce::Identifier> keys, juce::var& result,
+                    const JsonArrayStream* stream)
+{
+    try
+    {
+        result = Parser (text, length, keys, stream).parseDocument();
+        return juce::Result::ok();
+    }
+    catch (const ParseError& error)
+    {
+        return juce::Result::fail (describe (text, error));
+    }
+}
+} // namespace
+
+juce::Result parseJson (const char* text, size_t length, std::span<const juce::Identifier> keys, juce::var& result)
+{
+    return parse (text, length, keys, result, nullptr);
+}
+
+juce::Result parseJson (const char* text, size_t length, std::span<const juce::Identifier> keys, juce::var& result,
+                        const JsonArrayStream& stream)
+{
+    return parse (text, length, keys, result, &stream);
+}
+
+void writeJson (std::string& out, const juce::var& value)
+{
+    writeValue (out, value, 0);
+}
+} // namespace kestrovane

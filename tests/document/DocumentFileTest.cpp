@@ -1,0 +1,429 @@
+#include "document/DocumentKeys.h"
+#include "document/DocumentReader.h"
+#include "document/DocumentWriter.h"
+#include "document/Json.h"
+#include "tests/document/DocumentSamples.h"
+#include "tests/support/DocumentInvariants.h"
+#include "tests/support/TreeBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace kestrovane
+{
+namespace
+{
+using testing::sampleDocumentVar;
+using testing::setField;
+using testing::textOf;
+
+const DocumentKeys& k = documentKeys();
+
+class DocumentFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("document-file");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File write (const char* name, const std::string& text) const
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithData (text.data(), text.size());
+        return file;
+    }
+
+    juce::File sampleFile (const std::function<void (juce::var&)>& mutate = {}) const
+    {
+        auto document = sampleDocumentVar();
+        if (mutate)
+            mutate (document);
+        return write ("sample.inflexion", textOf (document));
+    }
+
+    // The document object of a file, read with every name kept.
+    static juce::var parsed (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        juce::var document;
+        parseJson (static_cast<const char*> (data.getData()), data.getSize(), k.all, document);
+        return document;
+    }
+
+    static std::vector<juce::String> savedIds (const juce::var& document)
+    {
+        std::vector<juce::String> ids;
+        for (const auto& node : *document[k.nodes].getArray())
+            ids.push_back (node[k.id].toString());
+        return ids;
+    }
+
+    // A document holding the sample tree, clean, entered at its root.
+    static void holdSample (Document& document)
+    {
+        document.state.rootId = "a-root";
+        document.state.nodes = testing::sampleState().nodes;
+        document.workspaceId = "a-root";
+        document.selection = {};
+    }
+
+    juce::File folder;
+};
+
+// Writes beyond `bytes` fail (EFBIG) while this lives, as on a full disk.
+struct FileSizeLimit
+{
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        std::signal (SIGXFSZ, SIG_IGN);
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        auto limit = previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit (RLIMIT_FSIZE, &previous); }
+    rlimit previous {};
+};
+} // namespace
+
+TEST_F (DocumentFile, NewDocumentSavesOneRootNode)
+{
+    Document document;
+    const auto target = folder.getChildFile ("new.inflexion");
+    const auto r = document.save (target);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage() << " " << document.state.nodes.size() << " "
+                            << document.state.rootId;
+
+    const auto saved = parsed (target);
+    EXPECT_EQ (saved[k.format].toString(), "Kestrovane.Inflexion");
+    EXPECT_TRUE (saved[k.version].isInt() && (int) saved[k.version] == 3);
+    EXPECT_FALSE (saved.getDynamicObject()->hasProperty (k.view));
+    ASSERT_EQ (saved[k.nodes].size(), 1);
+    const auto& root = saved[k.nodes][0];
+    EXPECT_EQ (root[k.id].toString(), document.state.rootId);
+    for (const auto* key : { "parent", "axisId", "chiralMirrorId" })
+        EXPECT_TRUE (root[key].isString() && root[key].toString().isEmpty()) << key;
+    EXPECT_TRUE (root[k.axisPosition].isDouble() && (double) root[k.axisPosition] == 0.0);
+    EXPECT_EQ (root[k.position], juce::var (juce::Array<juce::var> { 0.0, 0.0, 0.0 }));
+    for (const auto* key : { "axes", "edges", "children" })
+        EXPECT_TRUE (root[key].isArray() && root[key].size() == 0) << key;
+    EXPECT_EQ (root[k.properties][k.name].toString(), "Workspace");
+    EXPECT_EQ (root[k.properties][k.colour].toString(), "ff75c8dd");
+}
+
+TEST_F (DocumentFile, NodesAreWrittenDepthFirstInChildOrder)
+{
+    Document document;
+    testing::TreeBuilder tree { document };
+    const auto a = tree.addChild (tree.root(), { -5.0, 0.0, 0.0 });
+    const auto b = tree.addChild (tree.root(), { 5.0, 0.0, 0.0 });
+    const auto c = tree.addChild (a, { 0.0, 0.0, 0.0 });
+    const auto target = folder.getChildFile ("order.inflexion");
+    ASSERT_TRUE (document.save (target).wasOk());
+    EXPECT_EQ (savedIds (parsed (target)), (std::vector<juce::String> { tree.root(), a, c, b }));
+}
+
+TEST_F (DocumentFile, ColoursAreEightLowerCaseDigits)
+{
+    Document document;
+    document.state.nodes.edit (document.state.rootId)->properties.colour = juce::Colour (0x0A00BEEFu);
+    const auto target = folder.getChildFile ("colour.inflexion");
+    ASSERT_TRUE (document.save (target).wasOk());
+    EXPECT_EQ (parsed (target)[k.nodes][0][k.properties][k.colour].toString(), "0a00beef");
+}
+
+TEST_F (DocumentFile, ExportWritesTheSubtreeWithItsNodeAsRoot)
+{
+    Document document;
+    holdSample (document);
+    const auto target = folder.getChildFile ("export.inflexion");
+
+    ASSERT_TRUE (document.save (target, "b-attached").wasOk());
+    auto saved = parsed (target);
+    EXPECT_EQ (saved[k.root].toString(), "b-attached");
+    const auto& root = saved[k.nodes][0];
+    for (const auto* key : { "parent", "axisId", "chiralMirrorId" })
+        EXPECT_TRUE (root[key].toString().isEmpty()) << key;
+    EXPECT_EQ ((double) root[k.axisPosition], 0.0);
+    EXPECT_EQ (root[k.position], juce::var (juce::Array<juce::var> { 0.0, 0.0, 0.0 }));
+    EXPECT_EQ ((double) root[k.radius], 0.5);
+
+    ASSERT_TRUE (document.save (target, "d-free").wasOk());
+    saved = parsed (target);
+    EXPECT_EQ (savedIds (saved), (std::vector<juce::String> { "d-free", "e-inner" }));
+    EXPECT_EQ (saved[k.nodes][1][k.position], juce::var (juce::Array<juce::var> { 0.0, 0.0, 3.0 }));
+    EXPECT_EQ (saved[k.nodes][0][k.axes].size(), 1);
+}
+
+TEST_F (DocumentFile, AViewIsWrittenOnlyWhereItLies)
+{
+    Document document;
+    holdSample (document);
+    document.storedView = testing::sampleView(); // inside d-free
+    const auto target = folder.getChildFile ("view.inflexion");
+    const auto hasView = [&] { return parsed (target).getDynamicObject()->hasProperty (k.view); };
+
+    ASSERT_TRUE (document.save (target, "d-free").wasOk());
+    EXPECT_TRUE (hasView());
+    ASSERT_TRUE (document.save (target, "b-attached").wasOk());
+    EXPECT_FALSE (hasView());
+
+    auto provided = testing::sampleView();
+    provided.yaw = -1.0;
+    document.viewProvider = [&] { return provided; };
+    ASSERT_TRUE (document.save (target).wasOk());
+    EXPECT_EQ ((double) parsed (target)[k.view][k.yaw], -1.0);
+    EXPECT_EQ (document.storedView, provided);
+
+    provided.zoom = 0.0;
+    ASSERT_TRUE (document.save (target).wasOk());
+    EXPECT_FALSE (hasView());
+    EXPECT_FALSE (document.storedView.has_value());
+}
+
+TEST_F (DocumentFile, ExportChangesNothingAndAWholeSaveMakesTheDocumentClean)
+{
+    Document document;
+    holdSample (document);
+    document.state.revision = document.nextRevision++;
+    int changes = 0;
+    document.onChange = [&] { ++changes; };
+    const auto target = folder.getChildFile ("clean.inflexion");
+
+    ASSERT_TRUE (document.save (target, "d-free").wasOk());
+    EXPECT_TRUE (document.hasUnsavedChanges());
+    EXPECT_EQ (document.file, juce::File());
+    EXPECT_EQ (changes, 0);
+
+    ASSERT_TRUE (document.save (target).wasOk());
+    EXPECT_FALSE (document.hasUnsavedChanges());
+    EXPECT_EQ (document.file, target);
+    EXPECT_EQ (changes, 1);
+}
+
+TEST_F (DocumentFile, RefusedSavesSayWhy)
+{
+    Document document;
+    holdSample (document);
+    EXPECT_EQ (document.save (folder.getChildFile ("x.inflexion"), "nobody").getErrorMessage(),
+               "The subtree does not exist.");
+    EXPECT_EQ (document.save (folder.getChildFile ("missing/x.inflexion")).getErrorMessage(),
+               "Could not open a temporary file for saving.");
+
+    document.state.nodes.edit ("e-inner")->properties.description = juce::String::repeatedString ("x", 67108864);
+    EXPECT_EQ (document.save (folder.getChildFile ("x.inflexion")).getErrorMessage(),
+               "The document exceeds the 64 MiB file limit.");
+    EXPECT_TRUE (document.save (folder.getChildFile ("x.inflexion"), "b-attached").wasOk());
+    EXPECT_EQ (document.file, juce::File());
+}
+
+TEST_F (DocumentFile, AFailedWriteLeavesTheOldFile)
+{
+    const auto target = sampleFile();
+    const auto old = target.loadFileAsString();
+    for (const auto nodes : { 0, 400 }) // within the stream's buffer, and beyond it
+    {
+        SCOPED_TRACE (nodes);
+        Document document;
+        testing::TreeBuilder tree { document };
+        for (int i = 0; i < nodes; ++i)
+            tree.addChild (tree.root(), { 0.0, 0.0, -11.0 + 0.05 * i }, 0.01);
+        juce::Result result = juce::Result::ok();
+        {
+            const FileSizeLimit limit (200);
+            result = document.save (target);
+        }
+        EXPECT_EQ (result.getErrorMessage(), "Could not write the document.");
+        EXPECT_EQ (target.loadFileAsString(), old);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+        EXPECT_EQ (document.file, juce::File());
+    }
+}
+
+TEST_F (DocumentFile, SavingKeepsPermissionBitsAndSymbolicLinks)
+{
+    Document document;
+    holdSample (document);
+    const auto real = sampleFile();
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0640), 0);
+    const auto link = folder.getChildFile ("link.inflexion");
+    ASSERT_EQ (::symlink ("sample.inflexion", link.getFullPathName().toRawUTF8()), 0);
+    document.state.nodes.edit ("e-inner")->properties.name = "Renamed";
+
+    ASSERT_TRUE (document.save (link).wasOk());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (document.file, link);
+    struct stat info;
+    ASSERT_EQ (::stat (real.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    EXPECT_EQ (testing::nodeWithId (parsed (real), "e-inner")[k.properties][k.name].toString(), "Renamed");
+
+    const auto dangling = folder.getChildFile ("dangling.inflexion");
+    ASSERT_EQ (::symlink ("created.inflexion", dangling.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (document.save (dangling).wasOk());
+    EXPECT_TRUE (dangling.isSymbolicLink());
+    EXPECT_TRUE (folder.getChildFile ("created.inflexion").existsAsFile());
+}
+
+TEST_F (DocumentFile, LoadReplacesTheDocument)
+{
+    Document document;
+    testing::TreeBuilder { document }.addChild (document.state.rootId, { 1.0, 0.0, 0.0 });
+    document.pushUndo();
+    document.undo();
+    int changes = 0;
+    document.onChange = [&] { ++changes; };
+
+    const auto file = sampleFile();
+    ASSERT_TRUE (document.load (file).wasOk());
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (document.state.nodes, testing::sampleState().nodes);
+    EXPECT_EQ (document.storedView, testing::sampleView());
+    EXPECT_EQ (document.workspaceId, "d-free");
+    EXPECT_EQ (document.selection, (Selection { Selection::Kind::inflexion, "e-inner" }));
+    EXPECT_EQ (document.file, file);
+    EXPECT_FALSE (document.hasUnsavedChanges());
+    EXPECT_TRUE (document.undoStack.empty() && document.redoStack.empty());
+    EXPECT_TRUE (testing::satisfiesInvariants (document));
+
+    ASSERT_TRUE (
+        document.load (sampleFile ([] (juce::var& d) { d.getDynamicObject()->removeProperty (k.view); })).wasOk());
+    EXPECT_EQ (document.workspaceId, "a-root");
+    EXPECT_EQ (document.selection, Selection {});
+    EXPECT_FALSE (document.storedView.has_value());
+}
+
+TEST_F (DocumentFile, AFailedLoadChangesNothing)
+{
+    Document document;
+    holdSample (document);
+    document.storedView = testing::sampleView();
+    const auto before = document.state;
+    int changes = 0;
+    document.onChange = [&] { ++changes; };
+
+    const auto file = sampleFile ([] (juce::var& d) { setField (d[k.view], k.zoom, 0.0); });
+    EXPECT_EQ (document.load (file).getErrorMessage(), "Invalid workspace view, camera or local references.");
+    EXPECT_EQ (document.state, before);
+    EXPECT_EQ (document.file, juce::File());
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (DocumentFile, ImportInsertsAFreshCopyAsOneUndoStep)
+{
+    Document document;
+    int changes = 0;
+    document.onChange = [&] { ++changes; };
+    const auto file = sampleFile();
+
+    ASSERT_TRUE (document.importSubtree (file, { -4.0, 0.0, 0.0 }, {}, 0.0).wasOk());
+    const auto first = document.selection.id;
+    ASSERT_TRUE (document.importSubtree (file, { 4.0, 0.0, 0.0 }, {}, 0.0).wasOk());
+    const auto second = document.selection.id;
+    EXPECT_EQ (changes, 2);
+    EXPECT_EQ (document.state.nodes.size(), 11u);
+    EXPECT_TRUE (testing::satisfiesInvariants (document));
+    EXPECT_EQ (document.selection.kind, Selection::Kind::inflexion);
+    EXPECT_EQ (document.getWorkspaceNode().children, (std::vector<juce::String> { first, second }));
+
+    // Every id is new; the copy keeps the sample's shape and values.
+    std::set<juce::String> ids;
+    for (const auto& node : document.state.nodes)
+    {
+        ids.insert (node.id);
+        for (const auto& axis : node.axes)
+            ids.insert (axis.id);
+        for (const auto& edge : node.edges)
+            ids.insert (edge.id);
+    }
+    EXPECT_EQ (ids.size(), 1u + 2 * 8);
+    for (const auto* sampleId : { "a-root", "b-attached", "x-axis", "z-edge" })
+        EXPECT_EQ (ids.count (sampleId), 0u);
+    const auto& copy = document.state.nodes.at (second);
+    EXPECT_EQ (copy.parent, document.state.rootId);
+    EXPECT_EQ (copy.position, (Vec3 { 4.0, 0.0, 0.0 }));
+    EXPECT_EQ (copy.children.size(), 3u);
+    const auto& mirrored = document.state.nodes.at (copy.children[0]);
+    EXPECT_EQ (mirrored.axisId, copy.axes[0].id);
+    EXPECT_EQ (document.state.nodes.at (mirrored.chiralMirrorId).chiralMirrorId, mirrored.id);
+    EXPECT_EQ (copy.edges[0].from, copy.children[0]);
+    EXPECT_EQ (copy.edges[0].to, copy.children[2]);
+
+    document.undo();
+    EXPECT_EQ (document.state.nodes.size(), 6u);
+    EXPECT_EQ (document.getWorkspaceNode().children, (std::vector<juce::String> { first }));
+}
+
+TEST_F (DocumentFile, ImportTakesItsPlaceOnAnAxis)
+{
+    Document document;
+    testing::TreeBuilder tree { document };
+    const auto axisId = tree.addAxis (tree.root(), { 0.0, 1.0, 0.0 });
+    ASSERT_TRUE (document.importSubtree (sampleFile(), { 0.0, 5.775001, 0.0 }, axisId, 0.5).wasOk());
+    const auto& imported = document.state.nodes.at (document.selection.id);
+    EXPECT_EQ (imported.axisId, axisId);
+    EXPECT_EQ (imported.axisPosition, 0.5);
+    EXPECT_EQ (imported.position, document.getWorkspaceNode().findAxis (axisId)->pointAt (0.5));
+    EXPECT_TRUE (testing::satisfiesInvariants (document));
+}
+
+TEST_F (DocumentFile, ImportRefusesAPlaceTooSmallForTheImportedRoot)
+{
+    Document document;
+    testing::TreeBuilder { document }.addChild (document.state.rootId, { 2.2, 0.0, 0.0 });
+    const auto before = document.state;
+    const auto file = sampleFile ([] (juce::var& d) { setField (testing::nodeWithId (d, "a-root"), k.radius, 2.0); });
+
+    EXPECT_TRUE (document.canPlaceInflexion ({}, {}, 0.0, 0.45));
+    EXPECT_EQ (document.importSubtree (file, {}, {}, 0.0).getErrorMessage(),
+               "The import position is invalid, out of bounds, occupied or inconsistent with its axis attachment.");
+    EXPECT_EQ (document.state, before);
+    EXPECT_TRUE (document.undoStack.empty());
+}
+
+TEST_F (DocumentFile, ImportIgnoresTheFilesView)
+{
+    Document document;
+    const auto file = sampleFile ([] (juce::var& d) { setField (d[k.view], k.workspace, "nobody"); });
+    EXPECT_TRUE (document.importSubtree (file, {}, {}, 0.0).wasOk());
+    EXPECT_EQ (document.importSubtree (write ("bad.inflexion", "{}"), { 5.0, 0.0, 0.0 }, {}, 0.0).getErrorMessage(),
+               "Unsupported Inflexion format or version.");
+}
+
+TEST_F (DocumentFile, RandomDocumentsComeBackExactly)
+{
+    std::mt19937_64 random (11);
+    const auto first = folder.getChildFile ("first.inflexion"), second = folder.getChildFile ("second.inflexion");
+    for (int round = 0; round < 300; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto generated = testing::makeRandomDocument (random, 40);
+        ASSERT_TRUE (testing::satisfiesInvariants (generated.state));
+
+        Document saved;
+        saved.state.rootId = generated.state.rootId;
+        saved.state.nodes = generated.state.nodes;
+        saved.workspaceId = generated.state.rootId;
+        saved.storedView = generated.view;
+        ASSERT_TRUE (saved.save (first).wasOk());
+
+        Document loaded;
+        const auto result = loaded.load (first);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (loaded.state.rootId, generated.state.rootId);
+        EXPECT_EQ (loaded.state.nodes, generated.state.nodes);
+        EXPECT_EQ (loaded.storedView, generated.view);
+
+        // Equal text means equal bits: the shortest form of a double names it alone.
+        ASSERT_TRUE (loaded.save (second).wasOk());
+        ASSERT_EQ (second.loadFileAsString(), first.loadFileAsString());
+    }
+}
+} // namespace kestrovane
