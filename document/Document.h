@@ -214,6 +214,8 @@ public:
 private:
     void takeNewRevision();
     void endAnyGesture();
+    // Makes the last state of `source` current and keeps the current one on `keeper`.
+    void restoreFrom (std::vector<State>& source, std::vector<State>& keeper);
     // Every node, axis and edge id in use, for makeUniqueId.
     std::set<juce::String> collectUsedIds() const;
     bool isWorkspaceOrChild (const Node& node) const;

@@ -32,24 +32,23 @@ void Document::checkpoint (const juce::String& key)
 
 void Document::undo()
 {
-    endAnyGesture();
-    if (undoStack.empty())
-        return;
-    redoStack.push_back (std::move (state));
-    state = std::move (undoStack.back());
-    undoStack.pop_back();
-    repairSelection();
-    notifyChanged();
+    restoreFrom (undoStack, redoStack);
 }
 
+// Redo pushes onto the undo stack without the limit: its states all came off that stack.
 void Document::redo()
 {
+    restoreFrom (redoStack, undoStack);
+}
+
+void Document::restoreFrom (std::vector<State>& source, std::vector<State>& keeper)
+{
     endAnyGesture();
-    if (redoStack.empty())
+    if (source.empty())
         return;
-    undoStack.push_back (std::move (state));
-    state = std::move (redoStack.back());
-    redoStack.pop_back();
+    keeper.push_back (std::move (state));
+    state = std::move (source.back());
+    source.pop_back();
     repairSelection();
     notifyChanged();
 }
