@@ -19,7 +19,6 @@ void Document::reset()
 
     state = {};
     state.rootId = root.id;
-    // The key is copied first: the node may be moved from before a reference to its id is read.
     state.nodes.insert (state.rootId, std::move (root));
     takeNewRevision();
     savedRevision = state.revision;
