@@ -52,7 +52,7 @@ TEST (ToolHelpTip, TheIdealHeightHoldsEveryPaintedLine)
         const auto image = paintToImage (tip);
         const auto lowest = lowestBodyInk (image);
         ASSERT_GT (lowest, 38);
-        ASSERT_LE (lowest, tip.getHeight() - 10);
+        ASSERT_LE (lowest, tip.getHeight() - 12);
     }
 }
 
