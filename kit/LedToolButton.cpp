@@ -1,6 +1,7 @@
 #include "kit/LedToolButton.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {

@@ -7,7 +7,10 @@ namespace kestrovane::testing
 TestWindow::TestWindow (juce::Component& c, int width, int height)
     : content (c)
 {
-    content.setBounds (120, 120, width, height);
+    // At the bottom right of the screen, clear of the gallery, which takes its screenshots at the top left
+    // while these tests may run beside it.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    content.setBounds (area.getRight() - width - 20, area.getBottom() - height - 20, width, height);
     content.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     content.setVisible (true);
     content.toFront (true);

@@ -40,6 +40,8 @@ public:
         const auto args = getCommandLineParameterArray();
         if (args.isEmpty() || args[0] != "--screenshots")
             return;
+        // Out of the way of the windows that tests running alongside drive with the pointer.
+        window->setTopLeftPosition (0, 0);
 
         auto folder = args.size() > 1
                           ? juce::File::getCurrentWorkingDirectory().getChildFile (args[1])
