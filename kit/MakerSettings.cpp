@@ -1,6 +1,7 @@
 #include "kit/MakerSettings.h"
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -44,6 +45,12 @@ std::timed_mutex& writers()
     static std::timed_mutex mutex;
     return mutex;
 }
+
+// JUCE's lock is taken by polling every 10 ms, here and in the maker's other programs. A process whose
+// threads took it again the moment it was released would keep every other process out for as long as
+// they kept writing, so each hold of this process begins at least this long after its last one ended.
+constexpr double turnGapMs = 15.0;
+double lastReleaseMs = 0.0; // guarded by writers()
 } // namespace
 
 juce::File getFile()
@@ -80,11 +87,20 @@ bool update (const std::function<void (juce::PropertySet&)>& change, int timeout
 
     const auto file = getFile();
     auto& processLock = lockFor (file);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+    const auto leftMs = [&deadline] {
+        return (double) std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+    };
+    const auto turnMs = lastReleaseMs + turnGapMs - juce::Time::getMillisecondCounterHiRes();
+    if (turnMs > 0.0)
+        juce::Thread::sleep ((int) std::ceil (juce::jmin (turnMs, leftMs())));
+
     // Held from reading to writing, so that no other process's save falls in between and is lost.
-    if (!processLock.enter ((int) juce::jmax<decltype (left)> (0, left)))
+    if (!processLock.enter ((int) juce::jmax (0.0, leftMs())))
         return false;
-    const juce::ScopeGuard unlock { [&processLock] { processLock.exit(); } };
+    const juce::ScopeGuard unlock { [&processLock] {
+        processLock.exit();
+        lastReleaseMs = juce::Time::getMillisecondCounterHiRes();
+    } };
 
     // Both locks are held, so this file needs no lock of its own.
     juce::PropertiesFile settings (file, settingsOptions());
