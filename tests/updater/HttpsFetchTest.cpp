@@ -162,11 +162,15 @@ TEST_F (Fetch, RulesHoldOnBothLoopbackAddresses)
     }
 }
 
-TEST_F (Fetch, AsksForTheBodyUncompressed)
+TEST_F (Fetch, AsksForTheBodyUncompressedAtTheAddressAsGiven)
 {
-    const auto outcome = fetch (server->url ("/headers"));
+    // A signed download address must reach the server byte for byte; juce::URL would re-encode its query.
+    const juce::String path = "/headers?sig=a%2Bb+c%2F&x=%7E";
+    const auto outcome = fetch (server->url (path));
     EXPECT_EQ (outcome.message, "");
-    EXPECT_TRUE (outcome.body.toString().contains ("Accept-Encoding: identity")) << outcome.body.toString();
+    const auto text = outcome.body.toString();
+    EXPECT_EQ (text.upToFirstOccurrenceOf ("\n", false, false), path);
+    EXPECT_TRUE (text.contains ("Accept-Encoding: identity")) << text;
 }
 
 TEST_F (Fetch, NoAnswerIsAConnectionFailureNeverHttpZero)

@@ -18,7 +18,7 @@ Paths (every response is HTTP/1.0, so the connection ends with the response):
   /cut/N/M                Content-Length N, then M bytes and the connection closed
   /drip/N/MS              Content-Length N, one byte every MS milliseconds
   /stall/N                Content-Length N, 10 bytes, then nothing for a minute
-  /headers                200 with the request's headers as the body
+  /headers                200 with the request's path and headers as the body
   /files/PATH             the file FOLDER/files/PATH
 """
 
@@ -125,8 +125,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(pattern(10))
             self.wfile.flush()
             time.sleep(60)
-        elif kind == "headers":
-            body = str(self.headers).encode()
+        elif kind.startswith("headers"):
+            body = (self.path + "\n" + str(self.headers)).encode()
             self.head(200, len(body))
             self.wfile.write(body)
         elif kind == "files":
