@@ -139,8 +139,9 @@ ThemeMode loadMode (const juce::String& appKey);
 [[nodiscard]] bool saveMode (const juce::String& appKey, ThemeMode mode);
 juce::String modeToString (ThemeMode mode);
 ThemeMode modeFromString (const juce::String& text);
-// The maker-wide settings file "Orvantle", shared with the update client and the maker's other products.
-// The caller owns the file. Writers reload it under its process lock before they save.
+// The maker-wide settings file "Orvantle", shared with the update client and the maker's other products
+// (kit/MakerSettings.h). The caller owns the file; it holds the file's process lock while it loads and
+// saves, but writers that may run beside other threads go through MakerSettings::update.
 std::unique_ptr<juce::PropertiesFile> openSettingsFile();
 
 // Colours, read from the current palette at each call: call while painting, never cache across a change.

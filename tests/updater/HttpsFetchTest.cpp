@@ -1,0 +1,242 @@
+#include "updater/HttpsFetch.h"
+
+#include "tests/updater/FailureText.h"
+#include "tests/updater/LoopbackHttps.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using kestrovane::testing::failureOf;
+using kestrovane::testing::LoopbackHttpsServer;
+
+namespace
+{
+constexpr juce::int64 limit = 1000;
+
+class Fetch : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { server = new LoopbackHttpsServer(); }
+    static void TearDownTestSuite() { delete server; }
+
+    void SetUp() override { ASSERT_TRUE (server->isRunning()); }
+
+    struct Outcome
+    {
+        juce::String message; // empty when the fetch succeeded
+        juce::MemoryBlock body;
+        double milliseconds = 0;
+    };
+
+    static Outcome fetch (const juce::String& url, juce::int64 maxBytes = limit, juce::int64 expectedSize = 0,
+                          const kestrovane::FetchTimings& timings = {})
+    {
+        kestrovane::Work work;
+        return fetchWith (work, url, maxBytes, expectedSize, timings);
+    }
+
+    static Outcome fetchWith (kestrovane::Work& work, const juce::String& url, juce::int64 maxBytes = limit,
+                              juce::int64 expectedSize = 0, const kestrovane::FetchTimings& timings = {})
+    {
+        Outcome outcome;
+        juce::MemoryOutputStream out (outcome.body, false);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        outcome.message = failureOf ([&] { kestrovane::fetchHttps (url, out, maxBytes, work, expectedSize, timings); });
+        outcome.milliseconds = juce::Time::getMillisecondCounterHiRes() - start;
+        out.flush();
+        return outcome;
+    }
+
+    static juce::MemoryBlock pattern (int count)
+    {
+        juce::MemoryBlock block ((size_t) count);
+        for (int i = 0; i < count; ++i)
+            block[(size_t) i] = (char) (i % 251);
+        return block;
+    }
+
+    static LoopbackHttpsServer* server;
+};
+
+LoopbackHttpsServer* Fetch::server = nullptr;
+
+const char* const https = "An update URL (or redirect) is not an absolute HTTPS URL.";
+const char* const sizeLimit = "The update exceeds the download size limit.";
+const char* const wrongSize = "The update download is incomplete or has the wrong size.";
+const char* const connection = "Could not connect securely to the update server.";
+} // namespace
+
+TEST (HttpsAddress, AcceptsOnlyAbsoluteHttpsWithAHost)
+{
+    struct Case
+    {
+        const char* url;
+        bool safe;
+    };
+    const Case cases[] = {
+        { "https://example.com/feed", true },
+        { "HTTPS://Example.com/feed", true },
+        { "hTtPs://example.com", true },
+        { "https://example.com:8443/k.zip?sig=a%2Fb", true },
+        { "https://[::1]:8443/k.zip", true },
+        { "http://example.com/k.zip", false },
+        { "ftp://example.com/k.zip", false },
+        { "//example.com/k.zip", false },
+        { "/k.zip", false },
+        { "https://", false },
+        { "https:///k.zip", false },
+        { "https://?q", false },
+        { "https://user@example.com/k.zip", false },
+        { "https://user:pass@example.com/k.zip", false },
+        { "https://example.com/a b", false },
+        { "https://example.com/a\tb", false },
+        { "https://example.com/k.zip#top", false },
+        { "https://example.com\\k.zip", false },
+        { "https://example.com/\r\nX-Injected: 1", false },
+        { "https://:443/k.zip", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.url);
+        EXPECT_EQ (kestrovane::isSafeHttpsUrl (c.url), c.safe);
+    }
+}
+
+TEST_F (Fetch, RulesHoldOnBothLoopbackAddresses)
+{
+    struct Case
+    {
+        const char* what;
+        const char* path;
+        juce::int64 maxBytes;
+        juce::int64 expectedSize;
+        const char* message; // "" when the body arrives whole
+        int bytes; // of the body on success
+    };
+    const Case cases[] = {
+        { "a body", "/body/700", limit, 0, "", 700 },
+        { "five redirects", "/redirect/5/body/100", limit, 0, "", 100 },
+        { "six redirects", "/redirect/6/body/100", limit, 0, "Too many update redirects.", 0 },
+        { "301", "/redirect-with/301/body/10", limit, 0, "", 10 },
+        { "303", "/redirect-with/303/body/10", limit, 0, "", 10 },
+        { "307", "/redirect-with/307/body/10", limit, 0, "", 10 },
+        { "308", "/redirect-with/308/body/10", limit, 0, "", 10 },
+        { "redirect to http", "/location/http", limit, 0, https, 0 },
+        { "relative redirect", "/location/relative", limit, 0, https, 0 },
+        { "redirect with user information", "/location/userinfo", limit, 0, https, 0 },
+        { "empty redirect", "/location/empty", limit, 0, https, 0 },
+        { "204", "/status/204", limit, 0, "Update server returned HTTP 204.", 0 },
+        { "206", "/status/206", limit, 0, "Update server returned HTTP 206.", 0 },
+        { "404", "/status/404", limit, 0, "Update server returned HTTP 404.", 0 },
+        { "500", "/status/500", limit, 0, "Update server returned HTTP 500.", 0 },
+        { "exactly the limit", "/body/1000", limit, 0, "", 1000 },
+        { "announced above the limit", "/body/1001", limit, 0, sizeLimit, 0 },
+        { "unannounced, exactly the limit", "/unannounced/1000", limit, 0, "", 1000 },
+        { "counted above the limit", "/unannounced/1001", limit, 0, sizeLimit, 0 },
+        { "counted far above the limit", "/unannounced/300000", 200000, 0, sizeLimit, 0 },
+        { "many pieces", "/body/300000", 300000, 300000, "", 300000 },
+        { "empty body", "/body/0", limit, 0, wrongSize, 0 },
+        { "the expected size", "/body/100", limit, 100, "", 100 },
+        { "not the expected size", "/body/100", limit, 101, wrongSize, 0 },
+        { "cut connection", "/cut/1000/500", limit, 0, wrongSize, 0 },
+        { "cut before the body", "/cut/1000/0", limit, 0, wrongSize, 0 },
+    };
+    for (const auto ipv6 : { false, true })
+    {
+        if (ipv6 && !server->hasIPv6())
+        {
+            ADD_FAILURE() << "::1 is not available on this machine";
+            continue;
+        }
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (ipv6 ? " on ::1" : " on 127.0.0.1"));
+            const auto outcome = fetch (server->url (c.path, ipv6), c.maxBytes, c.expectedSize);
+            EXPECT_EQ (outcome.message, juce::String (c.message));
+            if (*c.message == 0)
+            {
+                EXPECT_TRUE (outcome.body == pattern (c.bytes));
+            }
+        }
+    }
+}
+
+TEST_F (Fetch, AsksForTheBodyUncompressedAtTheAddressAsGiven)
+{
+    // A signed download address must reach the server byte for byte; juce::URL would re-encode its query.
+    const juce::String path = "/headers?sig=a%2Bb+c%2F&x=%7E";
+    const auto outcome = fetch (server->url (path));
+    EXPECT_EQ (outcome.message, "");
+    const auto text = outcome.body.toString();
+    EXPECT_EQ (text.upToFirstOccurrenceOf ("\n", false, false), path);
+    EXPECT_TRUE (text.contains ("Accept-Encoding: identity")) << text;
+}
+
+TEST_F (Fetch, NoAnswerIsAConnectionFailureNeverHttpZero)
+{
+    const auto refused =
+        fetch ("https://127.0.0.1:" + juce::String (kestrovane::testing::closedLoopbackPort()) + "/body/10");
+    EXPECT_EQ (refused.message, connection);
+
+    // A server whose certificate no trusted authority signed.
+    kestrovane::testing::trustOnly (server->otherAuthority());
+    const auto untrusted = fetch (server->url ("/body/10"));
+    kestrovane::testing::trustOnly (server->authority());
+    EXPECT_EQ (untrusted.message, connection);
+    EXPECT_EQ (untrusted.body.getSize(), 0u);
+}
+
+TEST_F (Fetch, ASlowDripRunsIntoTheDeadline)
+{
+    kestrovane::FetchTimings timings;
+    timings.deadlineMs = 1000;
+    // 1000 bytes at one per 50 ms would take 50 s.
+    const auto outcome = fetch (server->url ("/drip/1000/50"), limit, 0, timings);
+    EXPECT_EQ (outcome.message, "Update download timed out.");
+    EXPECT_LT (outcome.milliseconds, 5000.0) << "the deadline closes a read that is still waiting";
+}
+
+TEST_F (Fetch, CancelIsAnsweredWithinASecond)
+{
+    for (const auto* path : { "/stall/1000", "/drip/1000/50" })
+    {
+        SCOPED_TRACE (path);
+        kestrovane::Work work;
+        std::atomic<double> cancelledAt { 0.0 };
+        std::thread canceller ([&] {
+            juce::Thread::sleep (500);
+            cancelledAt = juce::Time::getMillisecondCounterHiRes();
+            work.cancel();
+        });
+        const auto outcome = fetchWith (work, server->url (path));
+        const auto answered = juce::Time::getMillisecondCounterHiRes();
+        canceller.join();
+        EXPECT_EQ (outcome.message, "Update cancelled.");
+        EXPECT_LT (answered - cancelledAt, 1000.0);
+    }
+
+    kestrovane::Work cancelled;
+    cancelled.cancel();
+    EXPECT_EQ (fetchWith (cancelled, server->url ("/body/10")).message, "Update cancelled.");
+}
+
+namespace
+{
+struct RefusingStream : juce::OutputStream
+{
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return 0; }
+    bool write (const void*, size_t) override { return false; }
+};
+} // namespace
+
+TEST_F (Fetch, AnOutputThatRefusesBytesFails)
+{
+    kestrovane::Work work;
+    RefusingStream out;
+    EXPECT_EQ (failureOf ([&] { kestrovane::fetchHttps (server->url ("/body/10"), out, limit, work, 0); }),
+               "Could not write the update download.");
+    EXPECT_EQ (work.getActiveStream(), nullptr) << "a failed fetch leaves no connection registered";
+}

@@ -1,0 +1,245 @@
+#include "updater/UpdaterClient.h"
+
+#include <gtest/gtest.h>
+
+using orv::UpdaterClient;
+
+namespace
+{
+juce::String nested (int depth, const juce::String& inside = "1")
+{
+    return juce::String::repeatedString ("[", depth) + inside + juce::String::repeatedString ("]", depth);
+}
+
+// A manifest whose linux entry holds the given members.
+juce::String manifestWith (const juce::String& entry, const juce::String& top = {})
+{
+    return R"({ "product": "kestrovane", "kind": "app", "name": "Kestrovane", "notes_url": "https://example.com/notes",)" +
+           top + R"( "platforms": { "windows": { "version": "9.9.9" }, "linux": { )" + entry + " } } }";
+}
+
+const juce::String release = R"("version": "0.2.0", "url": "https://example.com/k.zip", "sha256": "ab")";
+} // namespace
+
+TEST (VersionComparison, FollowsNumbersThenSuffixes)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {
+        { "1.2", "1.2.0", 0 },
+        { "1.10", "1.9", 1 },
+        { "1.9", "1.10", -1 },
+        { "2", "10", -1 },
+        { "1.2-beta", "1.2", -1 },
+        { "1.2", "1.2-beta", 1 },
+        { "1.2-rc", "1.2-beta", 1 },
+        { "1.2-beta", "1.2-Beta", 1 }, // character codes, case-sensitive
+        { "1.2.3-alpha-2", "1.2.3-alpha", 1 }, // only the first '-' splits
+        { "1..3", "1.3", 0 },
+        { "  2.0 ", "2.0", 0 },
+        { "v1.5", "1", -1 }, // a leading letter reads as 0
+        { "1. 3", "1.3", 0 },
+        { "", "0", 0 },
+        { "1.2-", "1.2", -1 }, // an empty suffix is still a suffix
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.a) + " vs " + c.b);
+        EXPECT_EQ (UpdaterClient::compareVersions (c.a, c.b), c.expected);
+        EXPECT_EQ (UpdaterClient::compareVersions (c.b, c.a), -c.expected);
+    }
+}
+
+TEST (VersionComparison, NewerNeedsACandidate)
+{
+    struct Case
+    {
+        const char* candidate;
+        const char* current;
+        bool newer;
+    };
+    const Case cases[] = {
+        { "", "0.1.3", false },          { "   ", "", false },       { "0.0.1", "", true },
+        { "0.0.1", " ", true },          { "0.1.4", "0.1.3", true }, { "0.1.3", "0.1.3", false },
+        { "0.1.3-rc1", "0.1.3", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.candidate) + " over " + c.current);
+        EXPECT_EQ (UpdaterClient::isNewerVersion (c.candidate, c.current), c.newer);
+    }
+}
+
+TEST (ManifestParsing, RefusalsNameTheirReason)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        juce::String error;
+    };
+    const Case cases[] = {
+        { "empty", "", "Could not parse the update manifest" },
+        { "not JSON", "<html>", "Could not parse the update manifest" },
+        { "a bare string", "\"kestrovane\"", "Could not parse the update manifest" },
+        { "cut short", manifestWith (release).dropLastCharacters (3), "Could not parse the update manifest" },
+        { "a million brackets", nested (1000000), "Could not parse the update manifest" },
+        { "nested too deep inside a release",
+          manifestWith (release + R"(, "formats": )" + nested (orv::maxManifestDepth)),
+          "Could not parse the update manifest" },
+        { "a top-level array", "[1, 2]", "Update manifest has no platforms block" },
+        { "no platforms", R"({ "product": "kestrovane" })", "Update manifest has no platforms block" },
+        { "platforms not an object", R"({ "platforms": 3 })", "Update manifest has no platforms block" },
+        { "no linux release", R"({ "platforms": { "windows": { "version": "1" } } })",
+          "No release published for platform: linux" },
+        { "release not an object", R"({ "platforms": { "linux": "0.2.0" } })",
+          "No release published for platform: linux" },
+        { "negative size", manifestWith (release + R"(, "size": -1)"), "Update manifest has an invalid size" },
+        { "negative size as text", manifestWith (release + R"(, "size": "-12")"),
+          "Update manifest has an invalid size" },
+        { "size beyond any integer", manifestWith (release + R"(, "size": 1e30)"),
+          "Update manifest has an invalid size" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto info = UpdaterClient::parseManifest (c.text, "linux", "0.1.3");
+        EXPECT_EQ (info.error, c.error);
+        EXPECT_FALSE (info.available);
+        EXPECT_FALSE (info.isUsable());
+        EXPECT_EQ (info.platform, "linux");
+        EXPECT_EQ (info.currentVersion, "0.1.3");
+    }
+}
+
+TEST (ManifestParsing, DepthIsCountedOutsideStringsOnly)
+{
+    using orv::maxManifestDepth;
+    // The limit itself passes; brackets inside either kind of string do not count.
+    EXPECT_TRUE (orv::parseManifestJson (nested (maxManifestDepth)).has_value());
+    EXPECT_FALSE (orv::parseManifestJson (nested (maxManifestDepth + 1)).has_value());
+    const auto inString =
+        "[\"" + juce::String::repeatedString ("[", 500) + "\\\"\", '" + juce::String::repeatedString ("{", 500) + "']";
+    const auto parsed = orv::parseManifestJson (inString);
+    ASSERT_TRUE (parsed.has_value());
+    EXPECT_EQ (parsed->size(), 2);
+
+    const auto withNames = manifestWith (release, R"( "installer": { "linux": "[[[[[[" },)");
+    EXPECT_EQ (UpdaterClient::parseManifest (withNames, "linux", "0.1.3").installer, "[[[[[[");
+}
+
+TEST (ManifestParsing, ReadsEveryField)
+{
+    const auto text = manifestWith (release + R"(, "notes_url": "", "notes_markdown_url": "https://example.com/n.md",
+                                              "size": "12", "formats": ["inflexion", 3])",
+                                    R"( "installer": { "linux": "zip", "windows": "exe" },)");
+    const auto info = UpdaterClient::parseManifest (text, "linux", "0.1.3");
+    EXPECT_EQ (info.error, "");
+    EXPECT_TRUE (info.isUsable());
+    EXPECT_TRUE (info.available);
+    EXPECT_EQ (info.product, "kestrovane");
+    EXPECT_EQ (info.kind, "app");
+    EXPECT_EQ (info.name, "Kestrovane");
+    EXPECT_EQ (info.version, "0.2.0");
+    EXPECT_EQ (info.url, "https://example.com/k.zip");
+    EXPECT_EQ (info.sha256, "ab");
+    EXPECT_EQ (info.notesUrl, "") << "the release's own key, even empty, replaces the top-level one";
+    EXPECT_EQ (info.notesMarkdownUrl, "https://example.com/n.md");
+    EXPECT_EQ (info.size, 12);
+    EXPECT_EQ (info.formats, juce::StringArray ({ "inflexion", "3" }));
+    EXPECT_EQ (info.installer, "zip");
+}
+
+TEST (ManifestParsing, OptionalFieldsAndSizes)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String members;
+        juce::int64 size;
+        const char* notesUrl;
+    };
+    const Case cases[] = {
+        { "no size", release, 0, "https://example.com/notes" },
+        { "zero", release + R"(, "size": 0)", 0, "https://example.com/notes" },
+        { "1 GiB", release + R"(, "size": 1073741824)", 1073741824, "https://example.com/notes" },
+        { "above 32 bits", release + R"(, "size": 8589934592)", 8589934592LL, "https://example.com/notes" },
+        { "own notes", release + R"(, "notes_url": "https://example.com/linux")", 0, "https://example.com/linux" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto info = UpdaterClient::parseManifest (manifestWith (c.members), "linux", "0.1.3");
+        EXPECT_EQ (info.error, "");
+        EXPECT_EQ (info.size, c.size);
+        EXPECT_EQ (info.notesUrl, c.notesUrl);
+        EXPECT_TRUE (info.formats.isEmpty());
+        EXPECT_EQ (info.installer, "");
+    }
+
+    // What was read before a refusal stays.
+    const auto refused = UpdaterClient::parseManifest (manifestWith (release + R"(, "size": -5)"), "linux", "0.1.3");
+    EXPECT_EQ (refused.version, "0.2.0");
+    EXPECT_EQ (refused.product, "kestrovane");
+}
+
+namespace
+{
+struct Refuse : UpdaterClient::Veto
+{
+    bool allowsUpdate (const orv::UpdateInfo& info) override
+    {
+        seen = info.version;
+        return false;
+    }
+    juce::String seen;
+};
+} // namespace
+
+TEST (ManifestEvaluation, TakesTheConfiguredIdentityAndTheVeto)
+{
+    const UpdaterClient::Config config { "kestrovane", "linux", "0.1.3", "https://example.com/feed", 86400000 };
+    const auto text = manifestWith (release).replace ("\"kestrovane\"", "\"other\"");
+
+    const UpdaterClient open (config, nullptr);
+    const auto info = open.evaluateManifest (text);
+    EXPECT_TRUE (info.available);
+    EXPECT_EQ (info.product, "kestrovane");
+    EXPECT_EQ (info.platform, "linux");
+    EXPECT_EQ (info.currentVersion, "0.1.3");
+
+    Refuse veto;
+    const UpdaterClient vetoed (config, &veto);
+    EXPECT_FALSE (vetoed.evaluateManifest (text).available);
+    EXPECT_EQ (veto.seen, "0.2.0");
+
+    veto.seen = {};
+    EXPECT_FALSE (vetoed.evaluateManifest (manifestWith (R"("version": "0.1.3")")).available);
+    EXPECT_EQ (veto.seen, "") << "asked only about a newer release";
+}
+
+TEST (ManifestAddress, StripsTrailingSlashes)
+{
+    struct Case
+    {
+        const char* root;
+        const char* url;
+    };
+    const Case cases[] = {
+        { "https://example.com/feed", "https://example.com/feed/kestrovane/update.json" },
+        { "https://example.com/feed//", "https://example.com/feed/kestrovane/update.json" },
+        { "  https://example.com/feed/ \t", "https://example.com/feed/kestrovane/update.json" },
+        { "https://example.com", "https://example.com/kestrovane/update.json" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.root);
+        const UpdaterClient client ({ "kestrovane", "linux", "0.1.3", c.root, 0 }, nullptr);
+        EXPECT_EQ (client.getManifestUrl(), c.url);
+        EXPECT_EQ (client.getSettingsKeyPrefix(), "kestrovane.linux.");
+    }
+}

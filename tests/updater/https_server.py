@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+"""Loopback HTTPS server for the updater's tests.
+
+Usage: https_server.py FOLDER
+
+Makes a test certificate authority ("ca.pem"), an unrelated one ("other-ca.pem") and a server certificate
+for 127.0.0.1 and ::1 signed by the first, all in FOLDER. Serves the scripted paths below on both
+addresses, each on a port of its own, and writes FOLDER/ports.json ({"v4": port, "v6": port, 0 when that
+address is missing}) once it listens. Runs until it is killed.
+
+Paths (every response is HTTP/1.0, so the connection ends with the response):
+  /body/N                 200 with N bytes and their Content-Length
+  /unannounced/N          200 with N bytes and no Content-Length (the end of the connection ends the body)
+  /status/CODE            that status, no body
+  /redirect/N/PATH        N redirects (302, absolute https) and then PATH
+  /redirect-with/CODE/PATH  one redirect with that status code to PATH
+  /location/KIND          302 to an http, relative, user-information or empty Location
+  /cut/N/M                Content-Length N, then M bytes and the connection closed
+  /drip/N/MS              Content-Length N, one byte every MS milliseconds
+  /stall/N                Content-Length N, 10 bytes, then nothing for a minute
+  /headers                200 with the request's path and headers as the body
+  /files/PATH             the file FOLDER/files/PATH
+"""
+
+import http.server
+import json
+import os
+import socket
+import ssl
+import subprocess
+import sys
+import time
+
+folder = sys.argv[1]
+
+
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def make_authority(name):
+    openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+            "-keyout", name + ".key", "-out", name + ".pem", "-days", "2", "-subj", "/CN=Kestrovane " + name,
+            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+
+
+make_authority("ca")
+make_authority("other-ca")
+with open(os.path.join(folder, "server.ext"), "w") as ext:
+    ext.write("subjectAltName=IP:127.0.0.1,IP:::1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+openssl("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=loopback")
+openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+        "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
+
+
+def pattern(count):
+    return bytes(i % 251 for i in range(count))
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def origin(self):
+        return "https://" + self.headers.get("Host", "")
+
+    def head(self, status, length=None, extra=()):
+        self.send_response(status)
+        if length is not None:
+            self.send_header("Content-Length", str(length))
+        for key, value in extra:
+            self.send_header(key, value)
+        self.end_headers()
+
+    def do_GET(self):
+        try:
+            self.route(self.path)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            pass
+
+    def route(self, path):
+        parts = path.strip("/").split("/")
+        kind, args = parts[0], parts[1:]
+        if kind == "body":
+            count = int(args[0])
+            self.head(200, count)
+            self.wfile.write(pattern(count))
+        elif kind == "unannounced":
+            self.head(200)
+            self.wfile.write(pattern(int(args[0])))
+        elif kind == "status":
+            self.head(int(args[0]), 0 if int(args[0]) not in (204, 304) else None)
+        elif kind == "redirect":
+            left = int(args[0])
+            rest = "/" + "/".join(args[1:])
+            if left == 0:
+                self.route(rest)
+            else:
+                self.head(302, 0, [("Location", self.origin() + "/redirect/%d%s" % (left - 1, rest))])
+        elif kind == "redirect-with":
+            self.head(int(args[0]), 0, [("Location", self.origin() + "/" + "/".join(args[1:]))])
+        elif kind == "location":
+            host = self.headers.get("Host", "")
+            target = {"http": "http://" + host + "/body/10", "relative": "/body/10",
+                      "userinfo": "https://user@" + host + "/body/10", "empty": ""}[args[0]]
+            self.head(302, 0, [("Location", target)])
+        elif kind == "cut":
+            self.head(200, int(args[0]))
+            self.wfile.write(pattern(int(args[1])))
+        elif kind == "drip":
+            count, pause = int(args[0]), int(args[1]) / 1000.0
+            self.head(200, count)
+            for byte in pattern(count):
+                self.wfile.write(bytes([byte]))
+                self.wfile.flush()
+                time.sleep(pause)
+        elif kind == "stall":
+            self.head(200, int(args[0]))
+            self.wfile.write(pattern(10))
+            self.wfile.flush()
+            time.sleep(60)
+        elif kind.startswith("headers"):
+            body = (self.path + "\n" + str(self.headers)).encode()
+            self.head(200, len(body))
+            self.wfile.write(body)
+        elif kind == "files":
+            if any(part in ("", ".", "..") for part in args):
+                return self.head(404, 0)
+            with open(os.path.join(folder, "files", *args), "rb") as f:
+                data = f.read()
+            self.head(200, len(data))
+            self.wfile.write(data)
+        else:
+            self.head(404, 0)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, host, family):
+        self.address_family = family
+        super().__init__((host, 0), Handler)
+
+    def finish_request(self, request, client_address):
+        try:
+            request = context.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError):
+            return  # a client that does not trust the certificate
+        try:
+            super().finish_request(request, client_address)
+            # A body that the end of the connection ends needs TLS's own end, or the client must take
+            # it for a cut connection. Sent without waiting for the client's.
+            request.setblocking(False)
+            request.unwrap()
+        except (ssl.SSLError, OSError, ValueError):
+            pass
+        finally:
+            request.close()
+
+    def handle_error(self, request, client_address):
+        pass
+
+
+def start(host, family):
+    import threading
+
+    try:
+        server = Server(host, family)
+    except OSError:
+        return 0
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server.server_address[1]
+
+
+ports = {"v4": start("127.0.0.1", socket.AF_INET), "v6": start("::1", socket.AF_INET6)}
+with open(os.path.join(folder, "ports.json.part"), "w") as f:
+    json.dump(ports, f)
+os.rename(os.path.join(folder, "ports.json.part"), os.path.join(folder, "ports.json"))
+
+while True:
+    time.sleep(3600)

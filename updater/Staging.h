@@ -1,0 +1,44 @@
+#pragma once
+
+#include "updater/HttpsFetch.h"
+#include "updater/UpdaterClient.h"
+
+#include <optional>
+
+namespace kestrovane
+{
+// A staged release: what the install script swaps, and the digest it must still have when it does.
+struct Staged
+{
+    juce::File root; // the private staging folder beside the executable
+    juce::File target; // the running executable, the file to be replaced
+    juce::File source; // the extracted new executable, root/"extracted"/"Kestrovane.exe"
+    juce::String sourceSha256; // of source, taken from disk once it was extracted and checked
+};
+
+// The executable this process runs. Throws Failure when it cannot be found, or when it was started
+// through a symbolic link (the link would be replaced, not the program).
+juce::File getRunningExecutable();
+
+// A new folder beside the executable, ".kestrovane-update-" + 32 random hexadecimal digits, created
+// exclusively and private to the user. Throws Failure when that fails; an existing folder is never reused.
+juce::File createStagingDirectory (const juce::File& executable);
+
+// The hexadecimal SHA-256 of a file; nothing when the file could not be read to its end (JUCE would
+// give the digest of whatever it read, or 64 zeros).
+std::optional<juce::String> sha256OfFile (const juce::File& file);
+
+/*  Downloads info's archive into a new staging folder beside the running executable, checks its SHA-256
+    and its structure, and extracts the executable with the running one's permission bits. Writes nothing
+    outside the new folder, which stays on disk whatever happens. Throws Failure; from the download on, the
+    message ends with "\nStaging files retained at: " + the folder's path. Worker thread.
+*/
+Staged stageUpdate (const orv::UpdateInfo& info, Work& work);
+
+// stageUpdate beside a given executable in place of the running one.
+Staged stageUpdateBeside (const juce::File& executable, const orv::UpdateInfo& info, Work& work);
+
+// Throws Failure unless the staged executable still has the digest it was checked with. Whatever installs
+// it calls this last, so that nothing but the checked file is ever swapped in.
+void checkStagedExecutable (const Staged& staged);
+} // namespace kestrovane

@@ -1,0 +1,383 @@
+#include "updater/UpdaterClient.h"
+
+#include "kit/MakerSettings.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+
+namespace orv
+{
+namespace
+{
+const char* const lastCheckTimeKey = "lastCheckTimeMs";
+const char* const lastSkippedVersionKey = "lastSkippedVersion";
+const char* const lastManifestKey = "lastManifest";
+
+// The member of an object named after a platform; an empty name (which JUCE cannot make an Identifier
+// of) names nothing.
+juce::var member (const juce::var& object, const juce::String& name)
+{
+    return name.isEmpty() ? juce::var() : object[juce::Identifier (name)];
+}
+
+bool hasMember (const juce::var& object, const char* name)
+{
+    return object.hasProperty (juce::Identifier (name));
+}
+
+// "size" as a byte count; nothing when it is negative, or a number that no byte count can be.
+std::optional<juce::int64> readSize (const juce::var& value)
+{
+    if (value.isVoid())
+        return 0;
+    if (value.isDouble())
+    {
+        // Converting an out-of-range double to an integer is undefined; refuse it first.
+        const auto number = static_cast<double> (value);
+        if (!(number >= 0.0 && number < 9.0e18))
+            return std::nullopt;
+        return static_cast<juce::int64> (number);
+    }
+    const auto size = static_cast<juce::int64> (value);
+    if (size < 0)
+        return std::nullopt;
+    return size;
+}
+
+struct VersionParts
+{
+    juce::StringArray numbers;
+    juce::String suffix;
+    bool hasSuffix = false;
+};
+
+VersionParts splitVersion (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    VersionParts parts;
+    parts.hasSuffix = trimmed.containsChar ('-');
+    parts.suffix = trimmed.fromFirstOccurrenceOf ("-", false, false);
+    parts.numbers.addTokens (trimmed.upToFirstOccurrenceOf ("-", false, false), ".", {});
+    parts.numbers.removeEmptyStrings (true);
+    return parts;
+}
+
+juce::int64 now()
+{
+    return juce::Time::currentTimeMillis();
+}
+} // namespace
+
+bool UpdateInfo::isUsable() const
+{
+    return error.isEmpty() && version.isNotEmpty();
+}
+
+std::optional<juce::var> parseManifestJson (const juce::String& text)
+{
+    // Counts brackets outside strings the way JUCE's parser reads them: either quote opens a string, a
+    // backslash escapes the next character. Wherever the two would disagree the parser stops with an error
+    // before it goes deeper, so the count is never below the depth it reaches.
+    int depth = 0;
+    juce::juce_wchar quote = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (quote != 0)
+        {
+            if (c == '\\')
+            {
+                if (p.isEmpty())
+                    break;
+                ++p;
+            }
+            else if (c == quote)
+            {
+                quote = 0;
+            }
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxManifestDepth)
+                return std::nullopt;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+    return juce::JSON::parse (text);
+}
+
+UpdaterClient::UpdaterClient (Config configToUse, Veto* vetoToUse)
+    : config (std::move (configToUse))
+    , veto (vetoToUse)
+{}
+
+UpdaterClient::~UpdaterClient()
+{
+    masterReference.clear();
+    settings.reset();
+}
+
+juce::String UpdaterClient::getManifestUrl() const
+{
+    auto root = config.feedBaseUrl.trim();
+    while (root.endsWithChar ('/'))
+        root = root.dropLastCharacters (1);
+    return root + "/" + config.product + "/update.json";
+}
+
+UpdateInfo UpdaterClient::parseManifest (const juce::String& text, const juce::String& platform,
+                                         const juce::String& currentVersion)
+{
+    UpdateInfo info;
+    info.platform = platform;
+    info.currentVersion = currentVersion;
+
+    const auto parsed = parseManifestJson (text);
+    if (!parsed || !parsed->isObject())
+    {
+        info.error = "Could not parse the update manifest";
+        return info;
+    }
+    const auto& json = *parsed;
+
+    info.product = json["product"].toString();
+    info.kind = json["kind"].toString();
+    info.name = json["name"].toString();
+    info.notesUrl = json["notes_url"].toString();
+
+    const auto platforms = json["platforms"];
+    if (!platforms.isObject())
+    {
+        info.error = "Update manifest has no platforms block";
+        return info;
+    }
+
+    const auto entry = member (platforms, platform);
+    if (!entry.isObject())
+    {
+        info.error = "No release published for platform: " + platform;
+        return info;
+    }
+
+    info.version = entry["version"].toString();
+    info.url = entry["url"].toString();
+    info.sha256 = entry["sha256"].toString();
+    if (hasMember (entry, "notes_url"))
+        info.notesUrl = entry["notes_url"].toString();
+    if (hasMember (entry, "notes_markdown_url"))
+        info.notesMarkdownUrl = entry["notes_markdown_url"].toString();
+
+    const auto size = readSize (entry["size"]);
+    if (!size)
+    {
+        info.error = "Update manifest has an invalid size";
+        return info;
+    }
+    info.size = *size;
+
+    if (const auto* formats = entry["formats"].getArray())
+        for (const auto& format : *formats)
+            info.formats.add (format.toString());
+
+    const auto installer = json["installer"];
+    if (installer.isObject())
+        info.installer = member (installer, platform).toString();
+
+    info.available = isNewerVersion (info.version, currentVersion);
+    return info;
+}
+
+UpdateInfo UpdaterClient::withConfiguredIdentity (UpdateInfo info) const
+{
+    info.product = config.product;
+    info.platform = config.platform;
+    info.currentVersion = config.currentVersion;
+    return info;
+}
+
+UpdateInfo UpdaterClient::evaluateManifest (const juce::String& text) const
+{
+    auto info = withConfiguredIdentity (parseManifest (text, config.platform, config.currentVersion));
+    if (info.available && veto != nullptr && !veto->allowsUpdate (info))
+        info.available = false;
+    return info;
+}
+
+int UpdaterClient::compareVersions (const juce::String& a, const juce::String& b)
+{
+    const auto left = splitVersion (a);
+    const auto right = splitVersion (b);
+    const auto count = juce::jmax (left.numbers.size(), right.numbers.size());
+    for (int i = 0; i < count; ++i)
+    {
+        // A missing token reads as an empty text, whose value is 0.
+        const auto x = left.numbers[i].getIntValue();
+        const auto y = right.numbers[i].getIntValue();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+
+    if (!left.hasSuffix && !right.hasSuffix)
+        return 0;
+    if (!right.hasSuffix)
+        return -1;
+    if (!left.hasSuffix)
+        return 1;
+    const auto order = left.suffix.compare (right.suffix);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+bool UpdaterClient::isNewerVersion (const juce::String& candidate, const juce::String& current)
+{
+    if (candidate.trim().isEmpty())
+        return false;
+    if (current.trim().isEmpty())
+        return true;
+    return compareVersions (candidate, current) > 0;
+}
+
+juce::String UpdaterClient::getSettingsKeyPrefix() const
+{
+    return config.product + "." + config.platform + ".";
+}
+
+juce::String UpdaterClient::readSetting (const juce::String& suffix) const
+{
+    return MakerSettings::read()->getValue (getSettingsKeyPrefix() + suffix, {});
+}
+
+void UpdaterClient::writeSettings (const juce::StringPairArray& values)
+{
+    const auto prefix = getSettingsKeyPrefix();
+    // A setting that cannot be written is lost, as a missing file reads as no setting.
+    [[maybe_unused]] const auto saved = MakerSettings::update ([&] (juce::PropertySet& file) {
+        for (int i = 0; i < values.size(); ++i)
+            file.setValue (prefix + values.getAllKeys()[i], values.getAllValues()[i]);
+    });
+}
+
+bool UpdaterClient::isWithinCheckInterval() const
+{
+    if (config.checkIntervalMs <= 0)
+        return false;
+    const auto stored = readSetting (lastCheckTimeKey).getLargeIntValue();
+    if (stored <= 0)
+        return false;
+    return now() - stored < config.checkIntervalMs;
+}
+
+void UpdaterClient::recordCheckTime()
+{
+    juce::StringPairArray values;
+    values.set (lastCheckTimeKey, juce::String (now()));
+    writeSettings (values);
+}
+
+bool UpdaterClient::shouldOfferVersion (const juce::String& version) const
+{
+    const auto skipped = readSetting (lastSkippedVersionKey);
+    return !(skipped.isNotEmpty() && skipped == version);
+}
+
+void UpdaterClient::skipVersion (const juce::String& version)
+{
+    juce::StringPairArray values;
+    values.set (lastSkippedVersionKey, version);
+    writeSettings (values);
+}
+
+void UpdaterClient::clearSkippedVersion()
+{
+    juce::StringPairArray values;
+    values.set (lastSkippedVersionKey, {});
+    writeSettings (values);
+}
+
+juce::PropertiesFile& UpdaterClient::getSettings()
+{
+    settings = MakerSettings::read();
+    return *settings;
+}
+
+bool UpdaterClient::isManifestOutdated (const juce::String& manifestText) const
+{
+    if (manifestText.isEmpty() || config.currentVersion.trim().isEmpty())
+        return false;
+    const auto parsed = parseManifest (manifestText, config.platform, config.currentVersion);
+    if (parsed.version.trim().isEmpty())
+        return true;
+    return compareVersions (config.currentVersion, parsed.version) > 0;
+}
+
+void UpdaterClient::checkForUpdateAsync (std::function<void (const UpdateInfo&)> callback, bool force)
+{
+    if (!callback)
+        return;
+
+    const juce::WeakReference<UpdaterClient> client (this);
+    if (!force && isWithinCheckInterval())
+    {
+        const auto cached = readSetting (lastManifestKey);
+        const auto refetch =
+            cached.isNotEmpty() && config.currentVersion.trim().isNotEmpty() && isManifestOutdated (cached);
+        if (!refetch)
+        {
+            const auto info = withConfiguredIdentity (cached.isEmpty() ? UpdateInfo() : evaluateManifest (cached));
+            juce::MessageManager::callAsync ([client, info, callback] {
+                if (client != nullptr)
+                    callback (info);
+            });
+            return;
+        }
+    }
+
+    const auto url = getManifestUrl();
+    juce::Thread::launch ([client, url, callback] {
+        const auto result = fetchManifestText (url);
+        juce::MessageManager::callAsync ([client, result, callback] {
+            auto* self = client.get();
+            if (self == nullptr)
+                return;
+            if (result.ok)
+            {
+                juce::StringPairArray values;
+                values.set (lastManifestKey, result.body);
+                values.set (lastCheckTimeKey, juce::String (now()));
+                self->writeSettings (values);
+                callback (self->evaluateManifest (result.body));
+                return;
+            }
+            auto info = self->withConfiguredIdentity ({});
+            info.error = result.error;
+            callback (info);
+        });
+    });
+}
+
+UpdaterClient::FetchResult UpdaterClient::fetchManifestText (const juce::String& url)
+{
+    int status = 0;
+    const auto stream =
+        juce::URL (url).createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                               .withConnectionTimeoutMs (15000)
+                                               .withNumRedirectsToFollow (5)
+                                               .withStatusCode (&status));
+    if (stream == nullptr)
+        return { false, {}, "Could not contact the update server" };
+
+    const auto body = stream->readEntireStreamAsString();
+    if (status != 0 && (status < 200 || status > 299))
+        return { false, {}, "Update server returned HTTP " + juce::String (status) };
+    if (body.trim().isEmpty())
+        return { false, {}, "Update server returned an empty response" };
+    return { true, body, {} };
+}
+} // namespace orv

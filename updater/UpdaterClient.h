@@ -1,0 +1,129 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orv
+{
+// What one manifest says about the configured product and platform.
+struct UpdateInfo
+{
+    bool available = false; // the manifest's version is newer than the running one
+    juce::String product;
+    juce::String kind;
+    juce::String name;
+    juce::String platform;
+    juce::String currentVersion;
+    juce::String version;
+    juce::String url;
+    juce::String notesUrl;
+    juce::String notesMarkdownUrl;
+    juce::String sha256;
+    juce::String installer;
+    juce::String error; // why the manifest is unusable; empty when it is usable
+    juce::int64 size = 0; // bytes of the release archive; 0 when not given
+    juce::StringArray formats;
+
+    bool isUsable() const;
+};
+
+// Deepest nesting of arrays and objects that a manifest may have; real manifests need four levels.
+constexpr int maxManifestDepth = 64;
+
+// juce::JSON::parse of text, or nothing when the text nests arrays and objects deeper than
+// maxManifestDepth. JUCE's parser recurses once per level without a bound, so a megabyte of brackets
+// would overflow the stack; the depth is counted before anything is parsed.
+std::optional<juce::var> parseManifestJson (const juce::String& text);
+
+/*  The maker's client of its release feed, for one product on one platform: builds the manifest address,
+    turns a manifest into an UpdateInfo, compares version texts, and keeps the time of the last successful
+    check and a skipped version in the maker-wide settings file, under the keys product + "." + platform
+    + "." + "lastCheckTimeMs" / "lastSkippedVersion" / "lastManifest".
+
+    The settings file is shared with the appearance setting and the maker's other products: every write is
+    one read-modify-write through the kit's MakerSettings::update, and nothing here keeps a copy that could
+    later be saved over another writer's keys. A write that fails is lost silently.
+
+    Message thread, except the fetch thread of checkForUpdateAsync.
+*/
+class UpdaterClient
+{
+public:
+    struct Config
+    {
+        juce::String product;
+        juce::String platform;
+        juce::String currentVersion;
+        juce::String feedBaseUrl;
+        juce::int64 checkIntervalMs = 0; // 0 or less: no interval between automatic checks
+    };
+
+    // Decides, after a newer release was found, whether it may be offered.
+    class Veto
+    {
+    public:
+        virtual ~Veto() = default;
+        virtual bool allowsUpdate (const UpdateInfo& info) = 0;
+    };
+
+    struct FetchResult
+    {
+        bool ok = false;
+        juce::String body;
+        juce::String error;
+    };
+
+    // The veto is not owned and may be null.
+    UpdaterClient (Config config, Veto* veto);
+    ~UpdaterClient();
+
+    // The feed root without trailing slashes + "/" + product + "/update.json".
+    juce::String getManifestUrl() const;
+
+    // Never throws; a problem is reported in the info's error.
+    static UpdateInfo parseManifest (const juce::String& text, const juce::String& platform,
+                                     const juce::String& currentVersion);
+    // parseManifest for the configured platform and version, with the configured product and the veto.
+    UpdateInfo evaluateManifest (const juce::String& text) const;
+
+    // Negative, 0 or positive as a is older than, the same as or newer than b.
+    static int compareVersions (const juce::String& a, const juce::String& b);
+    static bool isNewerVersion (const juce::String& candidate, const juce::String& current);
+
+    // True when a successful check was recorded less than the interval ago (or in the future).
+    bool isWithinCheckInterval() const;
+    void recordCheckTime();
+    bool shouldOfferVersion (const juce::String& version) const;
+    void skipVersion (const juce::String& version);
+    void clearSkippedVersion();
+
+    juce::String getSettingsKeyPrefix() const;
+    // A fresh read of the settings file, valid until the next call. It never saves itself: writes go
+    // through the operations above.
+    juce::PropertiesFile& getSettings();
+
+    // True when the running version has moved past the release the manifest text describes.
+    bool isManifestOutdated (const juce::String& manifestText) const;
+
+    // Checks on a thread of its own (or answers from the cached manifest within the interval unless
+    // forced) and calls back on the message thread, never after the client is gone.
+    void checkForUpdateAsync (std::function<void (const UpdateInfo&)> callback, bool force);
+    // A plain GET that follows up to 5 redirects; any thread.
+    static FetchResult fetchManifestText (const juce::String& url);
+
+private:
+    juce::String readSetting (const juce::String& suffix) const;
+    void writeSettings (const juce::StringPairArray& values);
+    UpdateInfo withConfiguredIdentity (UpdateInfo info) const;
+
+    Config config;
+    Veto* veto;
+    std::unique_ptr<juce::PropertiesFile> settings;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (UpdaterClient)
+    JUCE_DECLARE_NON_COPYABLE (UpdaterClient)
+};
+} // namespace orv
