@@ -194,5 +194,8 @@ public:
     bool contextFormatFound = true;
     // Makes the render thread stay silent, as a driver that never answers would (tests only).
     std::atomic<bool> silentRendererForTesting { false };
+    // Called on the render thread after each frame the program drew, with the frame still bound (tests
+    // read pixels back here). Set before the view is shown.
+    std::function<void()> afterFrameForTesting;
 };
 } // namespace kestrovane

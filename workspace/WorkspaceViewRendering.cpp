@@ -19,7 +19,11 @@ void WorkspaceView::Impl::renderOpenGL()
         current = scene;
     }
     if (renderer.render (current.get(), openGLContext.getRenderingScale()))
+    {
         frameRendered.exchange (true);
+        if (afterFrameForTesting)
+            afterFrameForTesting();
+    }
 }
 
 void WorkspaceView::Impl::openGLContextClosing()

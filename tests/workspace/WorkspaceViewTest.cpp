@@ -141,8 +141,7 @@ TEST (WorkspaceView, BackgroundAndWorkspaceRingOnScreen)
     {
         SCOPED_TRACE (mode == Theme::ThemeMode::dark ? "dark" : "light");
         Theme::setMode (mode);
-        ASSERT_TRUE (s.waitForNewFrame());
-        const auto image = s.capture();
+        const auto image = s.readFrame();
         ASSERT_TRUE (image.isValid());
         const auto background = Theme::background();
         EXPECT_LE (colourDistance (image.getPixelAt (3, 3), background), 1);
@@ -188,17 +187,19 @@ TEST (WorkspaceView, OverlappingTranslucentChildrenBlendTheSameInEitherOrder)
     s.show();
     ASSERT_TRUE (s.waitUntilHealthy());
     lookFromTheFront (s);
-    ASSERT_TRUE (s.waitForNewFrame());
 
     const juce::Point<int> overlap (320, 240 - 40);
-    const auto first = s.capture().getPixelAt (overlap.x, overlap.y);
+    const auto firstFrame = s.readFrame();
+    ASSERT_TRUE (firstFrame.isValid());
+    const auto first = firstFrame.getPixelAt (overlap.x, overlap.y);
     EXPECT_GT (colourDistance (first, Theme::background()), 10) << "both shells cover this pixel";
 
     auto& children = s.document.state.nodes.edit (tree.root())->children;
     std::swap (children[0], children[1]);
     s.view.documentChanged();
-    ASSERT_TRUE (s.waitForNewFrame());
-    const auto second = s.capture().getPixelAt (overlap.x, overlap.y);
+    const auto secondFrame = s.readFrame();
+    ASSERT_TRUE (secondFrame.isValid());
+    const auto second = secondFrame.getPixelAt (overlap.x, overlap.y);
     EXPECT_LE (colourDistance (first, second), 1) << first.toString() << " against " << second.toString();
 }
 
@@ -209,15 +210,18 @@ TEST (WorkspaceView, HidingAndShowingBringsThePictureBack)
     tree.addChild (tree.root(), { 3.0, 1.0, 0.0 }, 2.0);
     s.show();
     ASSERT_TRUE (s.waitUntilHealthy());
-    ASSERT_TRUE (s.waitForNewFrame());
-    const auto before = s.capture();
+    const auto before = s.readFrame();
+    ASSERT_TRUE (before.isValid());
 
     s.view.setVisible (false);
     testing::pumpMessages (300);
     s.view.setVisible (true);
     ASSERT_TRUE (s.waitUntilHealthy());
-    ASSERT_TRUE (s.waitForNewFrame());
-    const auto after = s.capture();
+    // The context was made anew: a frame now comes only from the rebuilt program and buffers.
+    const auto after = s.readFrame();
+    ASSERT_TRUE (after.isValid());
+    // And the server shows it again.
+    EXPECT_LE (colourDistance (s.captureShowing (Theme::background()).getPixelAt (3, 3), Theme::background()), 1);
 
     int changed = 0, content = 0;
     for (int y = 0; y < before.getHeight(); y += 2)
@@ -267,8 +271,9 @@ TEST (WorkspaceView, ScreenshotOfANestedDocument)
     {
         Theme::setMode (mode);
         ASSERT_TRUE (s.waitForNewFrame());
-        const auto image = s.capture();
+        const auto image = s.captureShowing (Theme::background());
         ASSERT_TRUE (image.isValid());
+        EXPECT_LE (colourDistance (image.getPixelAt (3, 3), Theme::background()), 1);
         saveScreenshot (image,
                         mode == Theme::ThemeMode::dark ? "workspace-nested-dark.png" : "workspace-nested-light.png");
     }
