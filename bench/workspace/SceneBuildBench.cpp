@@ -1,0 +1,66 @@
+// Scene building as the view does it on every mouse move: a full build of the workspace, published
+// and then released, with the builder's buffers kept between builds. Counters: triangles per scene.
+// Run with --benchmark_min_time=3: the first build also pays for growing the buffers.
+
+#include "bench/workspace/BenchDocuments.h"
+
+#include <benchmark/benchmark.h>
+
+namespace kestrovane
+{
+namespace
+{
+void buildScenes (benchmark::State& state, const Document& document)
+{
+    SceneBuilder builder;
+    const auto inputs = bench::defaultInputs (document);
+    size_t triangles = 0;
+    for (auto _ : state)
+    {
+        auto scene = builder.build (document, inputs);
+        triangles = scene->getTriangleCount();
+        benchmark::DoNotOptimize (scene->vertices.data());
+        builder.recycle (std::move (scene));
+    }
+    state.counters["triangles"] = (double) triangles;
+}
+
+void Build100Children3Axes50Edges (benchmark::State& state)
+{
+    static const auto document = bench::makeWorkspace (100, 0.6, 50);
+    buildScenes (state, document);
+}
+
+void Build1000Children (benchmark::State& state)
+{
+    static const auto document = bench::makeWorkspace (1000, 0.3, 0);
+    buildScenes (state, document);
+}
+
+// Children of radius 12 at the origin, 200 deep: each as large on screen as its parent.
+void BuildDeepNesting (benchmark::State& state)
+{
+    static const auto document = [] {
+        Document d;
+        auto parent = d.state.rootId;
+        for (int i = 0; i < 200; ++i)
+        {
+            Document::Node child;
+            child.id = juce::Uuid().toString();
+            child.parent = parent;
+            child.radius = workspaceRadius;
+            d.state.nodes.edit (parent)->children.push_back (child.id);
+            const auto id = child.id;
+            d.state.nodes.insert (id, std::move (child));
+            parent = id;
+        }
+        return d;
+    }();
+    buildScenes (state, document);
+}
+
+BENCHMARK (Build100Children3Axes50Edges)->Unit (benchmark::kMillisecond);
+BENCHMARK (Build1000Children)->Unit (benchmark::kMillisecond);
+BENCHMARK (BuildDeepNesting)->Unit (benchmark::kMillisecond);
+} // namespace
+} // namespace kestrovane

@@ -1,0 +1,333 @@
+#include "workspace/SceneBuilder.h"
+#include "tests/support/TreeBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kestrovane
+{
+namespace
+{
+constexpr int size = 600;
+const double scale = viewScale (size, size, 1.0); // 22 px per unit
+
+const juce::Colour red (0xffff0000), green (0xff00ff00), accent (0xff0091b3);
+
+// A document, a builder, and inputs for a 600 x 600 view looking straight down -z.
+struct Building
+{
+    Document document;
+    testing::TreeBuilder tree { document };
+    SceneBuilder builder;
+
+    SceneInputs inputs() const
+    {
+        SceneInputs in;
+        in.width = in.height = size;
+        in.frame.camera.yaw = 0.0;
+        in.frame.camera.pitch = 0.0;
+        in.frame.outerId = document.workspaceId;
+        in.liveCamera = in.frame.camera;
+        in.activeSlice = makeSlice ({ 0.0, 0.0, 1.0 }, { 1.0, 0.0, 0.0 });
+        in.text = juce::Colour (0xff0f172b);
+        in.accent = accent;
+        in.background = juce::Colour (0xffeeeeee);
+        return in;
+    }
+
+    std::shared_ptr<Scene> build() { return builder.build (document, inputs()); }
+    std::shared_ptr<Scene> build (const SceneInputs& in) { return builder.build (document, in); }
+
+    Document::Node& node (const juce::String& id) { return *document.state.nodes.edit (id); }
+
+    juce::String addAxis (const juce::String& nodeId, juce::Colour colour)
+    {
+        const auto id = tree.addAxis (nodeId);
+        node (nodeId).axes.back().properties.colour = colour;
+        return id;
+    }
+};
+
+bool sameRgb (const Vertex& v, juce::Colour c)
+{
+    return v.colour[0] == c.getFloatRed() && v.colour[1] == c.getFloatGreen() && v.colour[2] == c.getFloatBlue();
+}
+
+struct Tally
+{
+    size_t triangles = 0;
+    float maxAlpha = 0.0f;
+};
+
+Tally tally (const Scene& scene, juce::Colour rgb, std::optional<float> material = {})
+{
+    Tally t;
+    for (size_t i = 0; i < scene.vertices.size(); i += 3)
+        if (sameRgb (scene.vertices[i], rgb) && (!material || scene.vertices[i].material == *material))
+            ++t.triangles, t.maxAlpha = std::max (t.maxAlpha, scene.vertices[i].colour[3]);
+    return t;
+}
+
+TEST (SceneBuilder, EmptyWorkspaceShowsOnlyItsRings)
+{
+    Building b;
+    auto in = b.inputs();
+    in.axisLabels = in.edgeLabels = true;
+    const auto scene = b.build (in);
+
+    // The same four rings, emitted alone.
+    MeshEmitter rings;
+    rings.begin (in.frame.camera, size, size);
+    const auto ring = in.text.interpolatedWith (b.document.getWorkspaceNode().properties.colour, 0.55f);
+    const auto& basis = rings.getBasis();
+    for (const auto& [u, v] : { std::pair<Vec3, Vec3> { { 1, 0, 0 }, { 0, 1, 0 } },
+                                { { 1, 0, 0 }, { 0, 0, 1 } },
+                                { { 0, 1, 0 }, { 0, 0, 1 } } })
+        rings.addRing ({}, u, v, 12.0, ring.withAlpha (0.13f), 0.65);
+    rings.addRing ({}, basis.right, basis.up, 12.0, ring.withAlpha (0.28f), 0.65);
+    EXPECT_EQ (scene->getTriangleCount(), rings.getTriangleCount()) << "no shell and no pivot cross";
+    EXPECT_TRUE (scene->labels.empty());
+    EXPECT_EQ (scene->width, size);
+    EXPECT_FLOAT_EQ (scene->projection[0], (float) (2.0 * scale / size));
+    EXPECT_FLOAT_EQ (scene->projection[10], (float) (-1.0 / 48.0));
+    EXPECT_EQ (scene->projection[15], 1.0f);
+}
+
+TEST (SceneBuilder, ChildrenAreWalkedFromSixTenthsOfAPixel)
+{
+    for (const auto& [pixels, walked] : { std::pair { 0.6000001, true }, { 0.59, false } })
+    {
+        Building b;
+        b.tree.addChild (b.tree.root(), { 1.0, 0.0, 0.0 }, pixels / scale);
+        b.build();
+        EXPECT_EQ (b.builder.getDeepestLevel(), walked ? 1 : 0) << pixels;
+    }
+
+    // The node being entered is walked however small it is.
+    Building b;
+    const auto tiny = b.tree.addChild (b.tree.root(), { 1.0, 0.0, 0.0 }, 0.3 / scale);
+    auto in = b.inputs();
+    in.frame.innerId = tiny;
+    in.transitionRunning = true;
+    b.build (in);
+    EXPECT_EQ (b.builder.getDeepestLevel(), 1);
+}
+
+TEST (SceneBuilder, ShellAndContentsFadeInWithSize)
+{
+    struct Case
+    {
+        double pixels;
+        int shellAlpha; // of 255: glass at 0.24 of the node colour, times the fade
+        bool axisShown;
+    };
+    const Case cases[] = {
+        { 0.9, juce::roundToInt (255 * 0.24 * 0.5), false }, { 1.2, juce::roundToInt (255 * 0.24), false },
+        { 7.0, juce::roundToInt (255 * 0.24), false },       { 8.5, juce::roundToInt (255 * 0.24), true },
+        { 10.0, juce::roundToInt (255 * 0.24), true },
+    };
+    float axisAlphaAtHalf = 0.0f, axisAlphaAtFull = 0.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pixels);
+        Building b;
+        const auto child = b.tree.addChild (b.tree.root(), { 2.0, 0.0, 0.0 }, c.pixels / scale);
+        b.node (child).properties.colour = green;
+        b.addAxis (child, red);
+        const auto scene = b.build();
+        const auto shell = tally (*scene, green, Material::soapFilm);
+        ASSERT_GT (shell.triangles, 0u);
+        EXPECT_NEAR (shell.maxAlpha * 255.0f, (float) c.shellAlpha, 1.01f);
+        const auto axis = tally (*scene, red);
+        EXPECT_EQ (axis.triangles > 0, c.axisShown);
+        if (c.pixels == 8.5)
+            axisAlphaAtHalf = axis.maxAlpha;
+        if (c.pixels == 10.0)
+            axisAlphaAtFull = axis.maxAlpha;
+    }
+    EXPECT_NEAR (axisAlphaAtHalf, axisAlphaAtFull * 0.5f, 2.0f / 255.0f) << "contents half faded at 8.5 px";
+}
+
+TEST (SceneBuilder, ChildrenOffScreenAreNotWalked)
+{
+    // A child of radius 0.5 at x = 11 sits at 542 px with an 11 px disc; panning right pushes it out.
+    for (const auto& [pan, walked] : { std::pair { 70.5, true }, { 71.5, false } })
+    {
+        Building b;
+        b.tree.addChild (b.tree.root(), { 11.0, 0.0, 0.0 }, 0.5);
+        auto in = b.inputs();
+        in.frame.camera.panX = pan;
+        b.build (in);
+        EXPECT_EQ (b.builder.getDeepestLevel(), walked ? 1 : 0) << pan;
+    }
+}
+
+TEST (SceneBuilder, FullyEnteredTransitionHidesTheOuterContents)
+{
+    Building b;
+    b.addAxis (b.tree.root(), red);
+    const auto child = b.tree.addChild (b.tree.root(), { 3.0, 0.0, 0.0 }, 4.0);
+    b.addAxis (child, green);
+    auto in = b.inputs();
+    in.transitionRunning = true;
+    in.frame.innerId = child;
+    in.frame.blend = 1.0;
+    in.frame.levelScale = 4.0 / 12.0;
+    const auto scene = b.build (in);
+    EXPECT_EQ (tally (*scene, red).triangles, 0u);
+    EXPECT_GT (tally (*scene, green).triangles, 0u);
+    EXPECT_EQ (tally (*scene, b.node (child).properties.colour, Material::soapFilm).triangles, 0u)
+        << "seen from inside: no shell";
+    EXPECT_FLOAT_EQ (scene->projection[10], (float) (-1.0 / (48.0 * 4.0 / 12.0)));
+}
+
+TEST (SceneBuilder, OverlaysOnlyOutsideTransitions)
+{
+    Building b;
+    b.tree.addAxis (b.tree.root());
+    struct Case
+    {
+        const char* name;
+        std::function<void (SceneInputs&)> set;
+        bool withTransition;
+    };
+    const Case cases[] = {
+        { "grid while moving in the slice",
+          [] (SceneInputs& in) {
+              in.gesture = Gesture::moveInSlice;
+              in.dragged = in.movedDuringDrag = true;
+          },
+          false },
+        { "slice ring of the Axis tool", [] (SceneInputs& in) { in.tool = Tool::axis; }, false },
+        { "ghost of the Inflexion tool",
+          [] (SceneInputs& in) {
+              in.tool = Tool::inflexion;
+              in.mouseInside = true;
+              in.hoverGhost = { { 2.0, 2.0, 0.0 }, {}, 0.0, true };
+          },
+          false },
+    };
+    const auto plain = b.build()->getTriangleCount();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto in = b.inputs();
+        c.set (in);
+        EXPECT_GT (b.build (in)->getTriangleCount(), plain);
+        in.transitionRunning = true;
+        EXPECT_EQ (b.build (in)->getTriangleCount(), plain);
+    }
+}
+
+TEST (SceneBuilder, LabelsSitBeyondTheGlyphs)
+{
+    Building b;
+    b.tree.addAxis (b.tree.root());
+    b.node (b.tree.root()).axes.back().properties.name = {};
+    const auto flat = b.tree.addAxis (b.tree.root(), { 0.0, 1.0, 0.0 });
+    auto& named = b.node (b.tree.root()).axes.back();
+    named.gamut = 0.0;
+    named.positiveLabel = "more";
+    named.negativeLabel = "less";
+    const auto left = b.tree.addChild (b.tree.root(), { -4.0, 0.0, 0.0 });
+    const auto right = b.tree.addChild (b.tree.root(), { 4.0, 0.0, 0.0 });
+    b.node (b.tree.root()).edges.push_back ({ "edge", left, right, {} });
+    juce::ignoreUnused (flat);
+
+    auto in = b.inputs();
+    in.axisLabels = in.edgeLabels = true;
+    const auto scene = b.build (in);
+    ASSERT_EQ (scene->labels.size(), 7u);
+    const auto& labels = scene->labels;
+    const auto centre = size / 2.0f;
+    const auto tip = (float) (12.0 * scale);
+    EXPECT_EQ (labels[0].text, juce::String ("Axis"));
+    EXPECT_EQ (labels[1].text, juce::String ("+"));
+    EXPECT_TRUE (labels[1].isTip);
+    EXPECT_NEAR (labels[1].x, centre + tip + 12.0f, 1e-3f) << "12 px beyond the arrow head, not on the shaft";
+    EXPECT_EQ (labels[2].text, juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
+    EXPECT_NEAR (labels[2].x, centre - tip - 12.0f, 1e-3f);
+    // Zero gamut: no span on screen, so the labels go along (1, 0).
+    EXPECT_EQ (labels[4].text, juce::String ("more"));
+    EXPECT_NEAR (labels[4].x, centre + 12.0f, 1e-3f);
+    EXPECT_NEAR (labels[4].y, centre, 1e-3f);
+    EXPECT_EQ (labels[5].text, juce::String ("less"));
+    EXPECT_EQ (labels[6].text, juce::String ("Edge")) << "edge labels come after axis labels";
+    EXPECT_NEAR (labels[6].y, centre + 10.0f, 1e-3f);
+    EXPECT_FALSE (labels[6].isTip);
+
+    in.transitionRunning = true;
+    EXPECT_TRUE (b.build (in)->labels.empty());
+}
+
+TEST (SceneBuilder, CopesWithAStaleWorkspaceAndBadNumbers)
+{
+    Building b;
+    b.tree.addChild (b.tree.root(), { 2.0, 0.0, 0.0 });
+    b.document.workspaceId = "gone";
+    auto in = b.inputs();
+    in.axisLabels = true;
+    const auto stale = b.build (in);
+    EXPECT_EQ (stale->getTriangleCount(), 0u);
+    EXPECT_TRUE (stale->labels.empty());
+
+    Building nan;
+    const auto bad = nan.tree.addChild (nan.tree.root(), { 2.0, 0.0, 0.0 });
+    nan.node (bad).position.x = std::numeric_limits<double>::quiet_NaN();
+    nan.tree.addChild (nan.tree.root(), { -2.0, 0.0, 0.0 });
+    const auto scene = nan.build();
+    EXPECT_GT (scene->getTriangleCount(), 0u);
+    for (const auto& v : scene->vertices)
+        for (const auto value : { v.position[0], v.position[1], v.position[2], v.normal[0], v.normal[1], v.normal[2] })
+            ASSERT_TRUE (std::isfinite (value));
+}
+
+TEST (SceneBuilder, NestingAsLargeAsTheParentStaysWithinTheBudget)
+{
+    // Children of radius 12 at the origin, each as large on screen as its parent, to any depth.
+    size_t previous = 0;
+    for (const auto depth : { 30, 200 })
+    {
+        SCOPED_TRACE (depth);
+        Building b;
+        auto parent = b.tree.root();
+        for (int i = 0; i < depth; ++i)
+            parent = b.tree.addChild (parent, {}, 12.0);
+        const auto scene = b.build();
+        EXPECT_LE (scene->getTriangleCount(), sceneTriangleBudget);
+        EXPECT_EQ (b.builder.getDeepestLevel(), maxWalkDepth);
+        if (previous != 0)
+        {
+            EXPECT_EQ (scene->getTriangleCount(), previous) << "does not grow with depth";
+        }
+        previous = scene->getTriangleCount();
+    }
+}
+
+TEST (SceneBuilder, TrianglesAreBackToFrontAndBuffersAreReused)
+{
+    Building b;
+    for (int i = 0; i < 5; ++i)
+        b.tree.addChild (b.tree.root(), { -8.0 + 4.0 * i, 0.5 * i, 2.0 - i }, 1.5);
+    b.addAxis (b.tree.root(), red);
+    auto first = b.build();
+    double previous = -std::numeric_limits<double>::max();
+    const auto& v = first->vertices;
+    for (size_t i = 0; i < v.size(); i += 3)
+    {
+        const auto depth = ((double) v[i].position[2] + v[i + 1].position[2] + v[i + 2].position[2]) / 3.0;
+        ASSERT_GE (depth, previous);
+        previous = depth;
+    }
+
+    const auto* storage = first->vertices.data();
+    const auto count = first->vertices.size();
+    b.builder.recycle (std::move (first));
+    const auto second = b.build();
+    EXPECT_EQ (second->vertices.size(), count);
+    EXPECT_EQ (second->vertices.data(), storage) << "the released scene's storage was taken over";
+}
+} // namespace
+} // namespace kestrovane

@@ -1,0 +1,310 @@
+#include "tests/support/TreeBuilder.h"
+#include "tests/workspace/WorkspaceViewTestAccess.h"
+
+#include <cmath>
+
+namespace kestrovane
+{
+namespace
+{
+using testing::colourDistance;
+using testing::ShownView;
+
+// Antialiased hairlines and the dithered glow move a pixel by a few levels; more than this is content.
+constexpr int backgroundTolerance = 3;
+
+struct ThemeModeGuard
+{
+    ~ThemeModeGuard() { Theme::setMode (Theme::ThemeMode::light); }
+};
+
+// A stored front view (yaw 0, pitch 0) applied as if the document had just been opened.
+void lookFromTheFront (ShownView& s)
+{
+    DocumentView front;
+    front.workspace = s.document.workspaceId;
+    front.yaw = 0.0;
+    front.pitch = 0.0;
+    s.document.storedView = front;
+    s.view.documentReplaced();
+}
+
+void saveScreenshot (const juce::Image& image, const juce::String& name)
+{
+    const auto file = testing::outputFolder().getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+
+TEST (WorkspaceView, CapturedViewRoundTripsAndWrapsYaw)
+{
+    Document document;
+    testing::TreeBuilder tree { document };
+    const auto child = tree.addChild (tree.root(), { 2.0, 1.0, 0.0 });
+    DocumentView stored;
+    stored.workspace = document.workspaceId;
+    stored.yaw = -2.5;
+    stored.pitch = 0.9;
+    stored.zoom = 3.0;
+    stored.pivot = { 2.0, 1.0, 0.0 };
+    stored.pan = { 0.5, -0.25 };
+    stored.anchor = child;
+    document.storedView = stored;
+
+    WorkspaceView view (document);
+    view.setSize (800, 600);
+    view.documentReplaced();
+    auto captured = view.captureView();
+    EXPECT_EQ (captured, stored) << "restored exactly, pan back in units";
+
+    // Orbiting lets yaw run past pi; the captured view is wrapped so that a save keeps it.
+    auto& camera = WorkspaceViewTestAccess::impl (view).camera;
+    camera.yaw = 5.0;
+    captured = view.captureView();
+    EXPECT_NEAR (captured.yaw, 5.0 - 2.0 * 3.141592653589793, 1e-12);
+}
+
+TEST (WorkspaceView, StateBeforeAnyFrame)
+{
+    Document document;
+    testing::TreeBuilder tree { document };
+    const auto child = tree.addChild (tree.root(), { 2.0, 0.0, 0.0 });
+    WorkspaceView view (document);
+    juce::StringArray statuses;
+    view.onStatusChanged = [&] (const juce::String& text) { statuses.add (text); };
+    view.setSize (300, 200);
+
+    view.setSidebarInset (-5);
+    EXPECT_EQ (WorkspaceViewTestAccess::impl (view).viewportWidth, 300);
+    view.setSidebarInset (400);
+    EXPECT_EQ (WorkspaceViewTestAccess::impl (view).viewportWidth, 1) << "never 0 or negative";
+
+    EXPECT_EQ (view.getPlacementPoint(), Vec3 {});
+    EXPECT_TRUE (view.getPlacementAxisId().isEmpty());
+    EXPECT_EQ (view.getPlacementAxisPosition(), 0.0);
+
+    view.beginLinkPick (WorkspaceView::LinkMode::linkAxis, child);
+    EXPECT_EQ (view.getLinkPickKind(), WorkspaceView::LinkMode::none) << "the child is not selected";
+    EXPECT_EQ (view.getStatusText(),
+               juce::String ("Select an eligible child in its parent workspace before picking a link."));
+    EXPECT_EQ (statuses.strings.getLast(), view.getStatusText());
+
+    document.select ({ Selection::Kind::inflexion, child });
+    view.documentChanged();
+    int linkChanges = 0;
+    view.onLinkPickChanged = [&] { ++linkChanges; };
+    view.beginLinkPick (WorkspaceView::LinkMode::linkAxis, child);
+    EXPECT_EQ (view.getLinkPickKind(), WorkspaceView::LinkMode::linkAxis);
+    view.setTool (WorkspaceView::Tool::pan);
+    EXPECT_EQ (view.getLinkPickKind(), WorkspaceView::LinkMode::none);
+    EXPECT_EQ (linkChanges, 2);
+    EXPECT_TRUE (view.getStatusText().startsWith ("Pan:"));
+
+    EXPECT_FALSE (view.enterWorkspace ("no such node"));
+    EXPECT_TRUE (view.enterWorkspace (child));
+    EXPECT_EQ (document.workspaceId, child);
+    EXPECT_TRUE (view.leaveWorkspace());
+    EXPECT_EQ (document.workspaceId, tree.root());
+    view.onStatusChanged = nullptr;
+    view.onLinkPickChanged = nullptr;
+}
+
+TEST (WorkspaceView, StartsHealthyAndDrawsWithoutGLErrors)
+{
+    ShownView s;
+    EXPECT_EQ (s.view.getRenderStatus().getErrorMessage(), juce::String ("The workspace has not rendered a frame."))
+        << "\"Starting...\" is no failure";
+    s.show();
+    ASSERT_TRUE (s.waitUntilHealthy()) << s.view.getRenderStatus().getErrorMessage();
+    for (int i = 0; i < 3; ++i)
+    {
+        s.view.resetView();
+        ASSERT_TRUE (s.waitForNewFrame());
+    }
+    EXPECT_EQ (s.impl().renderer.getOwnErrorCount(), 0);
+    EXPECT_EQ (s.impl().renderer.getForeignErrorCount(), 0);
+    EXPECT_TRUE (s.view.getStatusText().startsWith ("Interact:")) << s.view.getStatusText();
+    for (const auto& status : s.statuses)
+        EXPECT_FALSE (status.startsWith ("Starting")) << "the start-up text never reaches the status line";
+}
+
+TEST (WorkspaceView, BackgroundAndWorkspaceRingOnScreen)
+{
+    ThemeModeGuard restore;
+    ShownView s;
+    s.show();
+    ASSERT_TRUE (s.waitUntilHealthy());
+
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        SCOPED_TRACE (mode == Theme::ThemeMode::dark ? "dark" : "light");
+        Theme::setMode (mode);
+        const auto image = s.readFrame();
+        ASSERT_TRUE (image.isValid());
+        const auto background = Theme::background();
+        EXPECT_LE (colourDistance (image.getPixelAt (3, 3), background), 1);
+        EXPECT_LE (colourDistance (image.getPixelAt (636, 476), background), 1);
+
+        // The empty workspace is its rings: all within 0.44 x 480 px of the centre, and the silhouette
+        // ring drawn at that radius in every direction.
+        const auto radius = 0.44 * 480.0;
+        const juce::Point<double> centre (320.0, 240.0);
+        int outside = 0;
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2)
+                if (centre.getDistanceFrom ({ (double) x, (double) y }) > radius + 2.5 &&
+                    colourDistance (image.getPixelAt (x, y), background) > backgroundTolerance)
+                    ++outside;
+        EXPECT_EQ (outside, 0);
+        for (int degrees = 0; degrees < 360; degrees += 45)
+        {
+            const auto angle = juce::degreesToRadians ((double) degrees);
+            auto strongest = 0;
+            for (auto r = radius - 2.0; r <= radius + 2.0; r += 0.5)
+            {
+                const auto p = centre + juce::Point<double> (std::cos (angle), std::sin (angle)) * r;
+                strongest = std::max (
+                    strongest,
+                    colourDistance (image.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y)), background));
+            }
+            EXPECT_GT (strongest, 6) << degrees << " degrees";
+        }
+    }
+}
+
+TEST (WorkspaceView, OverlappingTranslucentChildrenBlendTheSameInEitherOrder)
+{
+    ShownView s;
+    testing::TreeBuilder tree { s.document };
+    // One behind the other along the view direction of a front view.
+    const auto front = tree.addChild (tree.root(), { 0.5, 0.0, 4.0 }, 3.0);
+    const auto back = tree.addChild (tree.root(), { -0.5, 0.0, -4.0 }, 3.0);
+    s.document.state.nodes.edit (front)->properties.colour = juce::Colour (0xffff3030);
+    s.document.state.nodes.edit (back)->properties.colour = juce::Colour (0xff3030ff);
+    s.document.state.nodes.edit (back)->properties.style = 1;
+    s.show();
+    ASSERT_TRUE (s.waitUntilHealthy());
+    lookFromTheFront (s);
+
+    const juce::Point<int> overlap (320, 240 - 40);
+    const auto firstFrame = s.readFrame();
+    ASSERT_TRUE (firstFrame.isValid());
+    const auto first = firstFrame.getPixelAt (overlap.x, overlap.y);
+    EXPECT_GT (colourDistance (first, Theme::background()), 10) << "both shells cover this pixel";
+
+    auto& children = s.document.state.nodes.edit (tree.root())->children;
+    std::swap (children[0], children[1]);
+    s.view.documentChanged();
+    const auto secondFrame = s.readFrame();
+    ASSERT_TRUE (secondFrame.isValid());
+    const auto second = secondFrame.getPixelAt (overlap.x, overlap.y);
+    EXPECT_LE (colourDistance (first, second), 1) << first.toString() << " against " << second.toString();
+}
+
+TEST (WorkspaceView, HidingAndShowingBringsThePictureBack)
+{
+    ShownView s;
+    testing::TreeBuilder tree { s.document };
+    tree.addChild (tree.root(), { 3.0, 1.0, 0.0 }, 2.0);
+    s.show();
+    ASSERT_TRUE (s.waitUntilHealthy());
+    const auto before = s.readFrame();
+    ASSERT_TRUE (before.isValid());
+
+    s.view.setVisible (false);
+    testing::pumpMessages (300);
+    s.view.setVisible (true);
+    ASSERT_TRUE (s.waitUntilHealthy());
+    // The context was made anew: a frame now comes only from the rebuilt program and buffers.
+    const auto after = s.readFrame();
+    ASSERT_TRUE (after.isValid());
+    // And the server shows it again.
+    EXPECT_LE (colourDistance (s.captureShowing (Theme::background()).getPixelAt (3, 3), Theme::background()), 1);
+
+    int changed = 0, content = 0;
+    for (int y = 0; y < before.getHeight(); y += 2)
+        for (int x = 0; x < before.getWidth(); x += 2)
+        {
+            changed += colourDistance (before.getPixelAt (x, y), after.getPixelAt (x, y)) > backgroundTolerance ? 1 : 0;
+            content += colourDistance (after.getPixelAt (x, y), Theme::background()) > backgroundTolerance ? 1 : 0;
+        }
+    EXPECT_EQ (changed, 0);
+    EXPECT_GT (content, 500) << "the rings and the child are back";
+    EXPECT_EQ (s.impl().renderer.getOwnErrorCount(), 0);
+}
+
+TEST (WorkspaceView, ScreenshotOfANestedDocument)
+{
+    ThemeModeGuard restore;
+    ShownView s (WorkspaceView::defaultPixelFormat(), 900, 640);
+    testing::TreeBuilder tree { s.document };
+    const auto x = tree.addAxis (tree.root(), { 1.0, 0.0, 0.0 });
+    tree.addAxis (tree.root(), { 0.0, 1.0, 0.0 });
+    auto* root = s.document.state.nodes.edit (tree.root());
+    root->axes[0].properties.name = "Warmth";
+    root->axes[0].positiveLabel = "Warm";
+    root->axes[0].negativeLabel = "Cold";
+    root->axes[1].properties.name = "Pace";
+    root->axes[1].properties.style = 1;
+    root->axes[1].gamut = 0.7;
+    const auto big = tree.addChild (tree.root(), { -5.0, 2.0, 1.0 }, 4.0, "Studio");
+    const auto onAxis = tree.addChild (tree.root(), {}, 1.2, "Kiln");
+    tree.attach (onAxis, x, 0.6);
+    const auto glow = tree.addChild (tree.root(), { 3.0, -6.0, 2.0 }, 1.5, "Lamp");
+    s.document.state.nodes.edit (big)->properties.colour = juce::Colour (0xffe0a040);
+    s.document.state.nodes.edit (glow)->properties.style = 2;
+    s.document.state.nodes.edit (glow)->properties.colour = juce::Colour (0xffb070ff);
+    tree.addAxis (big, { 0.0, 0.0, 1.0 });
+    tree.addChild (big, { 3.0, 3.0, 0.0 }, 3.0, "Desk");
+    tree.addChild (big, { -4.0, -3.0, 2.0 }, 2.5, "Shelf");
+    root = s.document.state.nodes.edit (tree.root());
+    root->edges.push_back ({ "e1", big, onAxis, { "Feeds", {}, juce::Colour (0xff40d090), 0 } });
+    root->edges.push_back ({ "e2", onAxis, glow, { {}, {}, juce::Colour (0xffff6080), 2 } });
+    s.view.setAxisLabelsVisible (true);
+    s.view.setEdgeLabelsVisible (true);
+    s.show();
+    ASSERT_TRUE (s.waitUntilHealthy());
+
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        ASSERT_TRUE (s.waitForNewFrame());
+        const auto image = s.captureShowing (Theme::background());
+        ASSERT_TRUE (image.isValid());
+        EXPECT_LE (colourDistance (image.getPixelAt (3, 3), Theme::background()), 1);
+        saveScreenshot (image,
+                        mode == Theme::ThemeMode::dark ? "workspace-nested-dark.png" : "workspace-nested-light.png");
+    }
+    EXPECT_EQ (s.impl().renderer.getOwnErrorCount(), 0);
+}
+
+TEST (WorkspaceView, FallsBackToFewerSamples)
+{
+    auto format = WorkspaceView::defaultPixelFormat();
+    format.multisamplingLevel = 64;
+    ShownView s (format);
+    s.show();
+    EXPECT_TRUE (s.waitUntilHealthy()) << s.view.getRenderStatus().getErrorMessage();
+}
+
+TEST (WorkspaceView, UnmeetablePixelFormatIsReportedNotFatal)
+{
+    auto format = WorkspaceView::defaultPixelFormat();
+    format.accumulationBufferRedBits = 64;
+    ShownView s (format);
+    s.show();
+    testing::expectRendererFailureShown (s, rendererText::tooOld, "workspace-failure-pixel-format.png");
+}
+
+TEST (WorkspaceView, SilentRendererTimesOut)
+{
+    ShownView s;
+    s.impl().silentRendererForTesting = true;
+    s.impl().watchdogTimeoutMs = 1000;
+    s.show();
+    testing::expectRendererFailureShown (s, rendererText::silent, "workspace-failure-silent.png");
+}
+} // namespace
+} // namespace kestrovane

@@ -1,0 +1,443 @@
+#include "workspace/MeshEmitters.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace kestrovane
+{
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr double clipMargin = 2.0; // pixels beyond every edge of the view
+constexpr double pieceLength = 16.0; // pixels
+constexpr int maxPieces = 96;
+
+double alphaFactor (double f)
+{
+    return std::isfinite (f) ? std::max (0.0, f) : 0.0;
+}
+
+juce::Colour times (juce::Colour colour, double f)
+{
+    return colour.withMultipliedAlpha ((float) alphaFactor (f));
+}
+
+// Orders floats as unsigned integers; both zeros map to one key so that they tie.
+std::uint32_t orderedBits (float value)
+{
+    const auto bits = std::bit_cast<std::uint32_t> (value == 0.0f ? 0.0f : value);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+void toFloats (juce::Colour colour, float rgba[4])
+{
+    rgba[0] = colour.getFloatRed();
+    rgba[1] = colour.getFloatGreen();
+    rgba[2] = colour.getFloatBlue();
+    rgba[3] = colour.getFloatAlpha();
+}
+
+bool isFiniteVertex (const Vertex& v)
+{
+    // One sum is not finite exactly when some term is not (the terms are far below the double range).
+    const auto sum = (double) v.position[0] + v.position[1] + v.position[2] + v.normal[0] + v.normal[1] + v.normal[2];
+    return std::isfinite (sum);
+}
+} // namespace
+
+int linePieces (double pixels)
+{
+    return (int) std::clamp (1.0 + std::trunc (std::isfinite (pixels) ? pixels / pieceLength : 0.0), 1.0,
+                             (double) maxPieces);
+}
+
+int ringSegments (double projectedRadius)
+{
+    const auto segments = 9.0 * std::sqrt (std::max (0.0, projectedRadius));
+    return (int) std::trunc (std::clamp (std::isfinite (segments) ? segments : 192.0, 32.0, 192.0));
+}
+
+std::pair<int, int> sphereDivisions (double projectedRadius)
+{
+    const auto k = std::sqrt (std::max (0.0, projectedRadius));
+    if (!(5.0 * k >= 12.0))
+        return { 12, 6 };
+    const auto segments = (int) std::trunc (std::min (64.0, 5.0 * k));
+    return { segments, segments / 2 };
+}
+
+void MeshEmitter::begin (const ViewState& camera, int width, int height, size_t triangleBudget)
+{
+    basis = cameraBasis (camera.yaw, camera.pitch);
+    pivot = camera.pivot;
+    panX = camera.panX;
+    panY = camera.panY;
+    scale = viewScale (width, height, camera.zoom);
+    halfWidth = (width * 0.5 + clipMargin) / scale;
+    halfHeight = (height * 0.5 + clipMargin) / scale;
+    budget = triangleBudget;
+    budgetReached = false;
+    vertices.clear();
+    depths.clear();
+}
+
+Vec3 MeshEmitter::toCamera (const Vec3& point) const
+{
+    const auto d = point - pivot;
+    return { dot (basis.right, d) + panX / scale, dot (basis.up, d) - panY / scale, dot (basis.view, d) };
+}
+
+bool MeshEmitter::clipSegment (const Vec3& a, const Vec3& b, Vec3& outA, Vec3& outB) const
+{
+    const auto pa = toCamera (a), pb = toCamera (b);
+    if (!isFiniteVector (pa) || !isFiniteVector (pb))
+        return false;
+
+    auto enter = 0.0, exit = 1.0;
+    const auto clipAxis = [&] (double start, double end, double half) {
+        const auto extent = end - start;
+        if (std::abs (extent) < 1e-20)
+            return std::abs (start) <= half;
+        auto t0 = (-half - start) / extent, t1 = (half - start) / extent;
+        if (t0 > t1)
+            std::swap (t0, t1);
+        enter = std::max (enter, t0);
+        exit = std::min (exit, t1);
+        return enter <= exit;
+    };
+    if (!clipAxis (pa.x, pb.x, halfWidth) || !clipAxis (pa.y, pb.y, halfHeight))
+        return false;
+
+    const auto d = pb - pa;
+    outA = pa + d * enter;
+    outB = pa + d * exit;
+    return true;
+}
+
+void MeshEmitter::addLine (const Vec3& a, const Vec3& b, juce::Colour colour, double width)
+{
+    addStrip (a, b, colour, width, false);
+}
+
+void MeshEmitter::addGlowLine (const Vec3& a, const Vec3& b, juce::Colour colour, double width)
+{
+    addStrip (a, b, colour, width, true);
+}
+
+void MeshEmitter::addStrip (const Vec3& a, const Vec3& b, juce::Colour colour, double width, bool glow)
+{
+    Vec3 start, end;
+    if (colour.getAlpha() == 0 || budgetReached || !clipSegment (a, b, start, end))
+        return;
+
+    const auto dx = end.x - start.x, dy = end.y - start.y;
+    // Clipped ends lie within the view's slab, far from overflow.
+    const auto length = std::sqrt (dx * dx + dy * dy);
+    const auto halfWidth = width * 0.5;
+    const auto offset =
+        length >= 1e-20 ? Vec3 { -dy, dx, 0.0 } * (halfWidth / (scale * length)) : Vec3 { halfWidth / scale, 0.0, 0.0 };
+    const auto pixels = scale * length;
+    // A line too short to see is stretched along camera up, so that it still shows as a dot.
+    if (pixels < 0.3)
+        end.y += width / scale;
+    const auto pieces = linePieces (pixels);
+
+    float rgba[4];
+    toFloats (colour, rgba);
+    const auto material = glow ? Material::glowLine : Material::solid;
+    const Vec3 minus = glow ? Vec3 { -1.0, 0.0, 0.0 } : Vec3 {};
+    const Vec3 plus = glow ? Vec3 { 1.0, 0.0, 0.0 } : Vec3 {};
+    const auto step = end - start;
+    for (int i = 0; i < pieces; ++i)
+    {
+        const auto p0 = start + step * ((double) i / pieces);
+        const auto p1 = start + step * ((double) (i + 1) / pieces);
+        const CameraPoint p0m { p0 - offset, minus }, p0p { p0 + offset, plus };
+        const CameraPoint p1m { p1 - offset, minus }, p1p { p1 + offset, plus };
+        addTriangle (p0m, p0p, p1p, rgba, material);
+        addTriangle (p0m, p1p, p1m, rgba, material);
+    }
+}
+
+void MeshEmitter::addRing (const Vec3& centre, const Vec3& u, const Vec3& v, double radius, juce::Colour colour,
+                           double width)
+{
+    if (colour.getAlpha() == 0 || !std::isfinite (radius * scale))
+        return;
+    const auto segments = ringSegments (radius * scale);
+    auto previous = centre + radius * u;
+    for (int i = 1; i <= segments; ++i)
+    {
+        const auto theta = 2.0 * pi * i / segments;
+        const auto point = centre + radius * (u * std::cos (theta) + v * std::sin (theta));
+        addLine (previous, point, colour, width);
+        previous = point;
+    }
+}
+
+bool MeshEmitter::isDiscInView (const Vec3& c, double radius) const
+{
+    return std::abs (c.x) - radius <= halfWidth && std::abs (c.y) - radius <= halfHeight;
+}
+
+void MeshEmitter::addSphere (const Vec3& centre, double radius, juce::Colour colour, float material)
+{
+    if (colour.getAlpha() == 0 || budgetReached || !(radius > 0.0))
+        return;
+    const auto cameraCentre = toCamera (centre);
+    if (!isFiniteVector (cameraCentre) || !std::isfinite (radius) || !isDiscInView (cameraCentre, radius))
+        return;
+
+    const auto [segments, bands] = sphereDivisions (radius * scale);
+
+    // The grid of camera-space points and normals, rows from the north pole (+y) to the south pole.
+    const auto columns = (size_t) segments + 1;
+    sphereGrid.resize ((size_t) (bands + 1) * columns);
+    cosines.resize (columns);
+    sines.resize (columns);
+    for (size_t j = 0; j < columns; ++j)
+    {
+        const auto phi = (double) j * 2.0 * pi / segments;
+        cosines[j] = std::cos (phi);
+        sines[j] = std::sin (phi);
+    }
+    for (int i = 0; i <= bands; ++i)
+    {
+        const auto theta = i * pi / bands;
+        const auto sinTheta = std::sin (theta), cosTheta = std::cos (theta);
+        for (size_t j = 0; j < columns; ++j)
+        {
+            const Vec3 direction { sinTheta * cosines[j], cosTheta, sinTheta * sines[j] };
+            const Vec3 normal { dot (basis.right, direction), dot (basis.up, direction), dot (basis.view, direction) };
+            sphereGrid[(size_t) i * columns + j] = { cameraCentre + radius * normal, normal };
+        }
+    }
+
+    for (int i = 0; i < bands; ++i)
+        for (int j = 0; j < segments; ++j)
+        {
+            const auto& v00 = sphereGrid[(size_t) i * columns + (size_t) j];
+            const auto& v01 = sphereGrid[(size_t) i * columns + (size_t) j + 1];
+            const auto& v10 = sphereGrid[(size_t) (i + 1) * columns + (size_t) j];
+            const auto& v11 = sphereGrid[(size_t) (i + 1) * columns + (size_t) j + 1];
+            if (i > 0)
+                addClippedTriangle (v00, v10, v01, colour, material);
+            if (i < bands - 1)
+                addClippedTriangle (v10, v11, v01, colour, material);
+        }
+}
+
+void MeshEmitter::addClippedTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c,
+                                      juce::Colour colour, float material)
+{
+    float rgba[4];
+    toFloats (colour, rgba);
+
+    const auto inside = [this] (const CameraPoint& p) {
+        return std::abs (p.position.x) <= halfWidth && std::abs (p.position.y) <= halfHeight;
+    };
+    if (inside (a) && inside (b) && inside (c))
+    {
+        addTriangle (a, b, c, rgba, material);
+        return;
+    }
+
+    // Sutherland-Hodgman against the four sides of the slab. Far-off vertices would lose their place
+    // when rounded to floats; clipped ones lie within the view.
+    CameraPoint polygon[2][9];
+    int count = 3;
+    polygon[0][0] = a, polygon[0][1] = b, polygon[0][2] = c;
+    int current = 0;
+    const double limits[4] = { halfWidth, -halfWidth, halfHeight, -halfHeight };
+    for (int side = 0; side < 4 && count > 0; ++side)
+    {
+        const auto distance = [&] (const CameraPoint& p) {
+            const auto value = side < 2 ? p.position.x : p.position.y;
+            return side % 2 == 0 ? limits[side] - value : value - limits[side];
+        };
+        const auto* in = polygon[current];
+        auto* out = polygon[1 - current];
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& p = in[i];
+            const auto& q = in[(i + 1) % count];
+            const auto dp = distance (p), dq = distance (q);
+            if (dp >= 0.0)
+                out[kept++] = p;
+            if ((dp >= 0.0) != (dq >= 0.0))
+            {
+                const auto t = dp / (dp - dq);
+                out[kept++] = { p.position + (q.position - p.position) * t, p.normal + (q.normal - p.normal) * t };
+            }
+        }
+        count = kept;
+        current = 1 - current;
+    }
+    for (int i = 1; i + 1 < count; ++i)
+        addTriangle (polygon[current][0], polygon[current][i], polygon[current][i + 1], rgba, material);
+}
+
+void MeshEmitter::addTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c, const float rgba[4],
+                               float material)
+{
+    if (depths.size() >= budget)
+    {
+        budgetReached = true;
+        return;
+    }
+
+    const auto first = vertices.size();
+    vertices.resize (first + 3);
+    const CameraPoint* corners[3] = { &a, &b, &c };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        auto& v = vertices[first + i];
+        const auto& p = *corners[i];
+        v.position[0] = (float) p.position.x;
+        v.position[1] = (float) p.position.y;
+        v.position[2] = (float) p.position.z;
+        v.normal[0] = (float) p.normal.x;
+        v.normal[1] = (float) p.normal.y;
+        v.normal[2] = (float) p.normal.z;
+        std::copy (rgba, rgba + 4, v.colour);
+        v.material = material;
+        if (!isFiniteVertex (v))
+        {
+            vertices.resize (first);
+            return;
+        }
+    }
+    depths.push_back (((double) vertices[first].position[2] + (double) vertices[first + 1].position[2] +
+                       (double) vertices[first + 2].position[2]) /
+                      3.0);
+}
+
+void MeshEmitter::addAxis (const Vec3& c, const Vec3& directionIn, double radius, juce::Colour colour, double highlight,
+                           int lineStyle, double gamut, double warp, double bias)
+{
+    const auto d = normalizedVector (directionIn);
+    if (vectorLength (d) < 0.5 || !std::isfinite (radius))
+        return;
+
+    const auto width = 0.65 + 0.55 * highlight;
+    const auto g = std::clamp (std::isfinite (gamut) ? gamut : 0.0, 0.0, 1.0) * radius;
+    const auto positive = (1.0 + std::min (0.0, warp)) * g;
+    const auto negative = (1.0 - std::max (0.0, warp)) * g;
+    const auto offset = std::min (positive, std::max (-negative, bias * g));
+    const auto positiveLength = positive - offset;
+    const auto negativeLength = offset + negative;
+    const auto centre = c + d * offset;
+
+    if (lineStyle == 2)
+    {
+        if (positiveLength > 1e-9 || negativeLength > 1e-9)
+        {
+            addGlowLine (c - d * negative, c + d * positive, times (colour, 0.5), 6.0);
+            addGlowLine (c - d * negative, c + d * positive, colour, width);
+        }
+    }
+    else if (lineStyle == 1)
+    {
+        for (int i = 0; i < 24; ++i)
+        {
+            if (positiveLength > 1e-9)
+                addLine (centre + d * (i * positiveLength / 24.0), centre + d * ((i + 0.6) * positiveLength / 24.0),
+                         colour, width);
+            if (negativeLength > 1e-9)
+                addLine (centre - d * (i * negativeLength / 24.0), centre - d * ((i + 0.6) * negativeLength / 24.0),
+                         times (colour, 0.55), width);
+        }
+    }
+    else
+    {
+        if (negativeLength > 1e-9)
+            addLine (centre - d * negativeLength, centre, times (colour, 0.55), width);
+        if (positiveLength > 1e-9)
+            addLine (centre, centre + d * positiveLength, colour, width);
+    }
+
+    for (const auto side : { -1.0, 1.0 })
+    {
+        const auto reach = side > 0.0 ? positive : negative;
+        const auto gap = radius - reach;
+        if (gap <= 1e-9)
+            continue;
+        const auto dashes = (int) std::clamp (std::ceil (24.0 * gap / radius), 2.0, 24.0);
+        for (int i = 0; i < dashes; ++i)
+            addLine (c + d * (side * (reach + gap * i / dashes)), c + d * (side * (reach + gap * (i + 0.5) / dashes)),
+                     times (colour, 0.35), 0.65);
+    }
+
+    for (const auto side : { -1.0, 1.0 })
+    {
+        const auto reach = side > 0.0 ? positive : negative;
+        if (reach <= 1e-9)
+            continue;
+        const auto tip = c + d * (side * reach);
+        auto across = normalizedVector (cross (d, basis.view));
+        if (vectorLength (across) < 0.5)
+            across = basis.right;
+        const auto halfWidth = 0.016 * radius;
+        const auto base = tip - d * (side * 0.04 * radius);
+        for (const auto wing : { base + across * halfWidth, base - across * halfWidth })
+            addStrip (tip, wing, colour, 0.65, lineStyle == 2);
+    }
+
+    addSphere (centre, 0.014 * radius, times (colour, 1.8), lineStyle == 2 ? Material::glowShell : Material::solid);
+}
+
+void MeshEmitter::writeSorted (VertexBuffer& out)
+{
+    const auto count = depths.size();
+    keys.resize (count);
+    keysSwap.resize (count);
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = (std::uint64_t) orderedBits ((float) depths[i]) << 32 | (std::uint64_t) i;
+
+    // Least significant digit first over the float depth in the key's upper half; each pass is stable,
+    // and the index in the lower half starts in emission order, so equal depths keep it.
+    for (int shift = 32; shift < 64; shift += 8)
+    {
+        size_t counts[257] {};
+        for (const auto key : keys)
+            ++counts[((key >> shift) & 0xff) + 1];
+        if (counts[((keys.empty() ? 0 : keys.front() >> shift) & 0xff) + 1] == count)
+            continue; // every key has the same digit here
+        for (size_t i = 1; i < 257; ++i)
+            counts[i] += counts[i - 1];
+        for (const auto key : keys)
+            keysSwap[counts[(key >> shift) & 0xff]++] = key;
+        keys.swap (keysSwap);
+    }
+
+    // Rounding to float is monotonic, so only depths that share a float key can still be out of
+    // order; such runs are short and are put in exact order, stably.
+    const auto exactDepth = [this] (std::uint64_t key) { return depths[key & 0xffffffffu]; };
+    for (size_t start = 0; start < count;)
+    {
+        auto end = start + 1;
+        while (end < count && (keys[end] >> 32) == (keys[start] >> 32))
+            ++end;
+        for (auto i = start + 1; i < end; ++i)
+        {
+            const auto key = keys[i];
+            auto j = i;
+            for (; j > start && exactDepth (keys[j - 1]) > exactDepth (key); --j)
+                keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
+        start = end;
+    }
+
+    out.resize (count * 3);
+    auto* target = out.data();
+    for (const auto key : keys)
+    {
+        const auto* source = vertices.data() + 3 * (key & 0xffffffffu);
+        std::copy (source, source + 3, target);
+        target += 3;
+    }
+}
+} // namespace kestrovane

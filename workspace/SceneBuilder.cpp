@@ -1,0 +1,360 @@
+#include "workspace/SceneBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrovane
+{
+namespace
+{
+constexpr double thin = 0.65; // pixels: the width of every hairline
+
+double unit (double f)
+{
+    return std::isfinite (f) ? std::clamp (f, 0.0, 1.0) : 0.0;
+}
+
+juce::Colour at (juce::Colour colour, double alpha)
+{
+    return colour.withAlpha ((float) unit (alpha));
+}
+
+juce::Colour times (juce::Colour colour, double f)
+{
+    return colour.withMultipliedAlpha ((float) (std::isfinite (f) ? std::max (0.0, f) : 0.0));
+}
+
+juce::Colour toward (juce::Colour colour, juce::Colour target, double proportion)
+{
+    return colour.interpolatedWith (target, (float) unit (proportion));
+}
+
+bool isSelected (const Selection& selection, Selection::Kind kind, const juce::String& id)
+{
+    return selection.kind == kind && selection.id == id;
+}
+
+bool hasContent (const Document::Node* node)
+{
+    return node != nullptr && !isEmptyWorkspace (*node);
+}
+
+const Vec3 xAxis { 1.0, 0.0, 0.0 }, yAxis { 0.0, 1.0, 0.0 }, zAxis { 0.0, 0.0, 1.0 };
+} // namespace
+
+std::shared_ptr<Scene> SceneBuilder::build (const Document& document, const SceneInputs& inputs)
+{
+    auto scene = std::make_shared<Scene>();
+    scene->width = inputs.width;
+    scene->height = inputs.height;
+    scene->backgroundColour = inputs.background;
+    scene->accentColour = inputs.accent;
+    scene->rendererStatus = inputs.rendererStatus;
+
+    const auto& frame = inputs.frame;
+    emitter.begin (frame.camera, inputs.width, inputs.height);
+    const auto s = emitter.getScale();
+    const auto k = std::pow (frame.levelScale, frame.blend);
+    scene->projection[0] = (float) (2.0 * s / inputs.width);
+    scene->projection[5] = (float) (2.0 * s / inputs.height);
+    scene->projection[10] = (float) (-1.0 / (rayOriginDistance * k));
+    scene->projection[15] = 1.0f;
+
+    deepestLevel = 0;
+    addGrid (inputs);
+    walk (document, inputs);
+    addToolPreviews (document, inputs);
+    addPivotCross (document, inputs);
+    addLabels (document, inputs, *scene);
+
+    scene->vertices = std::move (spareVertices);
+    spareVertices = {};
+    emitter.writeSorted (scene->vertices);
+    return scene;
+}
+
+void SceneBuilder::recycle (std::shared_ptr<Scene>&& scene)
+{
+    if (scene != nullptr && scene.use_count() == 1 && scene->vertices.capacity() > spareVertices.capacity())
+        spareVertices = std::move (scene->vertices);
+    scene.reset();
+}
+
+void SceneBuilder::addGrid (const SceneInputs& inputs)
+{
+    if (inputs.transitionRunning || inputs.linkMode != LinkMode::none)
+        return;
+    const auto& [u, v, n] = inputs.activeSlice;
+    const auto moving = inputs.gesture == Gesture::moveAlongAxis || inputs.gesture == Gesture::moveInSlice;
+    if (!inputs.resizing && inputs.dragged && inputs.movedDuringDrag && moving)
+    {
+        emitter.addRing ({}, u, v, workspaceRadius, at (inputs.text, 0.13), thin);
+        for (int i = -11; i <= 11; ++i)
+        {
+            const auto c = std::sqrt (workspaceRadius * workspaceRadius - i * i);
+            const auto colour = at (inputs.text, i == 0 ? 0.16 : 0.065);
+            emitter.addLine (u * i + v * c, u * i - v * c, colour, thin);
+            emitter.addLine (v * i + u * c, v * i - u * c, colour, thin);
+        }
+    }
+    else if (inputs.gesture == Gesture::turnAxis || inputs.tool == Tool::axis)
+    {
+        emitter.addRing ({}, u, v, workspaceRadius, at (inputs.accent, 0.22), thin);
+    }
+}
+
+void SceneBuilder::walk (const Document& document, const SceneInputs& inputs)
+{
+    // The walked workspace may be gone (a stale id during a document swap): then there is nothing to walk.
+    const auto* outer = document.findNode (inputs.frame.outerId);
+    if (outer == nullptr)
+        return;
+
+    stack.clear();
+    stack.push_back ({ outer, {}, workspaceRadius, 1.0 - inputs.frame.blend, 1.0, true, 0 });
+    while (!stack.empty())
+    {
+        const auto entry = stack.back();
+        stack.pop_back();
+        deepestLevel = std::max (deepestLevel, entry.level);
+        walkEntry (document, inputs, entry);
+    }
+}
+
+void SceneBuilder::walkEntry (const Document& document, const SceneInputs& inputs, const WalkFrame& entry)
+{
+    const auto& node = *entry.node;
+    const auto& frame = inputs.frame;
+    const auto& basis = emitter.getBasis();
+    const auto s = emitter.getScale();
+    const auto R = entry.radius, a = entry.opacity, e = entry.entered;
+    const auto& C = entry.centre;
+    const auto highlight = frame.highlight;
+    const auto nodeSelected = isSelected (inputs.selection, Selection::Kind::inflexion, node.id);
+    const auto nodeColour = node.properties.colour;
+
+    if (e > 0.0 && a > 0.0)
+    {
+        const auto ring = toward (inputs.text, nodeColour, 0.55);
+        const auto planeColour = at (ring, a * e * 0.13);
+        emitter.addRing (C, xAxis, yAxis, R, planeColour, thin);
+        emitter.addRing (C, xAxis, zAxis, R, planeColour, thin);
+        emitter.addRing (C, yAxis, zAxis, R, planeColour, thin);
+        auto silhouette = at (ring, 0.28);
+        if (nodeSelected)
+            silhouette = toward (silhouette, at (inputs.accent, 0.65), highlight);
+        emitter.addRing (C, basis.right, basis.up, R, times (silhouette, a * e), thin);
+    }
+
+    if (!entry.isWorkspace && e < 1.0 && a > 0.0 && R * s > 0.6)
+    {
+        const auto t = unit ((R * s - 0.6) / 0.6);
+        const auto f = (1.0 - e) * a * t;
+        const auto style = std::clamp (node.properties.style, 0, 2);
+        static constexpr double strength[] = { 0.24, 0.12, 0.3 };
+        static constexpr float material[] = { Material::soapFilm, Material::solid, Material::glowShell };
+        emitter.addSphere (C, R, times (nodeColour, f * strength[style]), material[style]);
+
+        auto shellRing = times (nodeColour, 0.32);
+        const auto hoverHighlights =
+            inputs.linkMode == LinkMode::linkChiralMirror ||
+            (inputs.linkMode == LinkMode::none && (inputs.tool == Tool::interact || inputs.tool == Tool::stylePainter));
+        if (nodeSelected)
+            shellRing = toward (shellRing, at (inputs.accent, 0.95), highlight);
+        else if (node.id == inputs.hoveredInflexionId && hoverHighlights)
+            shellRing = toward (shellRing, at (inputs.accent, 0.6), highlight);
+        emitter.addRing (C, basis.right, basis.up, R, times (shellRing, f),
+                         nodeSelected ? highlight * 0.55 + thin : thin);
+        if (style == 1)
+        {
+            emitter.addRing (C, xAxis, yAxis, R, times (nodeColour, f * 0.2), thin);
+            emitter.addRing (C, xAxis, zAxis, R, times (nodeColour, f * 0.2), thin);
+        }
+    }
+
+    const auto content = entry.isWorkspace ? 1.0 : (1.0 - e) * unit ((R * s - 7.0) / 3.0) + e;
+    if (!(content > 0.0))
+        return;
+    const auto interactive = entry.isWorkspace && !inputs.transitionRunning;
+
+    if (a > 0.0)
+    {
+        for (const auto& axis : node.axes)
+        {
+            auto colour = times (axis.properties.colour, 0.28 + 0.27 * e);
+            const auto selected = isSelected (inputs.selection, Selection::Kind::axis, axis.id);
+            const auto hovered = (inputs.linkMode == LinkMode::linkAxis || inputs.tool == Tool::stylePainter) &&
+                                 inputs.hoveredAxisId == axis.id;
+            const auto ghostOnAxis = inputs.linkMode == LinkMode::none && inputs.tool == Tool::inflexion &&
+                                     inputs.hoverGhost.valid && inputs.hoverGhost.axisId == axis.id;
+            if (selected || (interactive && (hovered || ghostOnAxis)))
+                colour = toward (colour, at (inputs.accent, 0.9), highlight);
+            emitter.addAxis (C, axis.direction, R, times (colour, content * a), selected ? highlight : 0.0,
+                             axis.properties.style, axis.gamut, axis.warp, axis.bias);
+        }
+
+        for (const auto& edge : node.edges)
+        {
+            const auto* from = document.findNode (edge.from);
+            const auto* to = document.findNode (edge.to);
+            if (from == nullptr || to == nullptr)
+                continue;
+            const auto start = C + from->position * (R / workspaceRadius);
+            const auto end = C + to->position * (R / workspaceRadius);
+            auto colour = times (edge.properties.colour, 0.28 + 0.27 * e);
+            const auto selected = isSelected (inputs.selection, Selection::Kind::edge, edge.id);
+            if (selected || (interactive && inputs.linkMode == LinkMode::none && inputs.hoveredEdgeId == edge.id))
+                colour = toward (colour, at (inputs.accent, 0.9), highlight);
+            const auto c2 = times (colour, content * a);
+            const auto width = thin + 0.55 * (selected ? highlight : 0.0);
+            switch (edge.properties.style)
+            {
+                case 2:
+                    emitter.addGlowLine (start, end, times (c2, 0.5), 6.0);
+                    emitter.addGlowLine (start, end, c2, width);
+                    break;
+                case 1:
+                    for (int i = 0; i < 24; ++i)
+                        emitter.addLine (start + (end - start) * (i / 24.0), start + (end - start) * ((i + 0.6) / 24.0),
+                                         c2, width);
+                    break;
+                default:
+                    emitter.addLine (start, end, c2, width);
+                    break;
+            }
+        }
+    }
+
+    const Projection projection (frame.camera, inputs.width, inputs.height);
+    const auto childOpacity = content * a;
+    for (const auto& childId : node.children)
+    {
+        const auto* child = document.findNode (childId);
+        if (child == nullptr)
+            continue;
+        const auto centre = C + child->position * (R / workspaceRadius);
+        const auto radius = child->radius * R / workspaceRadius;
+        if (!isFiniteVector (centre) || !std::isfinite (radius))
+            continue;
+
+        if (entry.isWorkspace && childId == frame.innerId && frame.innerId.isNotEmpty())
+        {
+            stack.push_back ({ child, centre, radius, 1.0, frame.blend, false, entry.level + 1 });
+            continue;
+        }
+        const auto d = radius * s;
+        if (entry.level >= maxWalkDepth || childOpacity < invisibleOpacity || !(d >= 0.6))
+            continue;
+        const auto p = projection.toScreen (centre);
+        if (p.x + d >= -2.0 && p.y + d >= -2.0 && p.x - d <= inputs.width + 2.0 && p.y - d <= inputs.height + 2.0)
+            stack.push_back ({ child, centre, radius, childOpacity, 0.0, false, entry.level + 1 });
+    }
+}
+
+void SceneBuilder::addToolPreviews (const Document& document, const SceneInputs& inputs)
+{
+    const auto navigating =
+        inputs.gesture == Gesture::orbit || inputs.gesture == Gesture::pan || inputs.gesture == Gesture::zoom;
+    if (inputs.transitionRunning || !inputs.mouseInside || inputs.linkMode != LinkMode::none || navigating)
+        return;
+
+    const auto live = cameraBasis (inputs.liveCamera.yaw, inputs.liveCamera.pitch);
+    if (inputs.tool == Tool::inflexion && inputs.hoverGhost.valid)
+    {
+        emitter.addSphere (inputs.hoverGhost.point, defaultInflexionRadius, at (inputs.accent, 0.18), Material::solid);
+        emitter.addRing (inputs.hoverGhost.point, live.right, live.up, defaultInflexionRadius, at (inputs.accent, 0.8),
+                         1.0);
+    }
+    else if (inputs.tool == Tool::axis && inputs.axisAimValid)
+    {
+        emitter.addAxis ({}, inputs.axisAim, workspaceRadius, at (inputs.accent, 0.85), 1.0, 0, 1.0, 0.0, 0.0);
+    }
+    else if (inputs.tool == Tool::edge && inputs.edgeStartId.isNotEmpty())
+    {
+        const auto* start = document.findNode (inputs.edgeStartId);
+        if (start == nullptr)
+            return;
+        const auto* hovered =
+            inputs.hoveredInflexionId.isNotEmpty() ? document.findNode (inputs.hoveredInflexionId) : nullptr;
+        const auto target = hovered != nullptr        ? hovered->position
+                            : inputs.hoverGhost.valid ? inputs.hoverGhost.point
+                                                      : start->position;
+        emitter.addLine (start->position, target, at (inputs.accent, 0.85), 1.0);
+        emitter.addRing (start->position, live.right, live.up, 0.225, at (inputs.accent, 0.9), 1.0);
+        if (hovered != nullptr)
+            emitter.addRing (hovered->position, live.right, live.up, hovered->radius, at (inputs.accent, 0.7), 1.0);
+    }
+}
+
+void SceneBuilder::addPivotCross (const Document& document, const SceneInputs& inputs)
+{
+    const auto& frame = inputs.frame;
+    const auto full = [&] (const juce::String& id) {
+        return id.isNotEmpty() && hasContent (document.findNode (id)) ? 1.0 : 0.0;
+    };
+    const auto strength = (1.0 - frame.blend) * full (frame.outerId) + frame.blend * full (frame.innerId);
+    if (!(strength > 0.0))
+        return;
+    const auto& basis = emitter.getBasis();
+    const auto reach = 3.0 / emitter.getScale();
+    const auto& pivot = frame.camera.pivot;
+    const auto colour = at (inputs.accent, strength * 0.55);
+    emitter.addLine (pivot - basis.right * reach, pivot + basis.right * reach, colour, thin);
+    emitter.addLine (pivot - basis.up * reach, pivot + basis.up * reach, colour, thin);
+}
+
+void SceneBuilder::addLabels (const Document& document, const SceneInputs& inputs, Scene& scene) const
+{
+    if (inputs.transitionRunning || !(inputs.edgeLabels || inputs.axisLabels))
+        return;
+    const auto* workspace = document.findNode (document.workspaceId);
+    if (workspace == nullptr)
+        return;
+
+    const Projection projection (inputs.liveCamera, inputs.width, inputs.height);
+    const auto along = [] (juce::Point<double> from, juce::Point<double> to) {
+        const auto d = to - from;
+        const auto length = std::hypot (d.x, d.y);
+        return length <= 1e-6 ? juce::Point<double> (1.0, 0.0) : d / length;
+    };
+    const auto label = [&] (const juce::String& text, juce::Point<double> point, juce::Colour colour, bool tip) {
+        scene.labels.push_back ({ text, (float) point.x, (float) point.y, colour, tip });
+    };
+
+    if (inputs.axisLabels)
+        for (const auto& axis : workspace->axes)
+        {
+            // The ends as the glyph draws them (reach of the node's radius), so that the tip labels sit
+            // beyond the arrow heads at every zoom.
+            const auto g = unit (axis.gamut) * workspaceRadius;
+            const auto positiveEnd = axis.direction * ((1.0 + std::min (0.0, axis.warp)) * g);
+            const auto negativeEnd = axis.direction * (-(1.0 - std::max (0.0, axis.warp)) * g);
+            const auto n = projection.toScreen (negativeEnd), p = projection.toScreen (positiveEnd);
+            const auto d = p - n;
+            const auto u = along (n, p);
+            const auto colour = toward (axis.properties.colour, inputs.text, 0.35);
+            const auto& name = axis.properties.name;
+            label (name.isEmpty() ? juce::String ("Axis") : name, n + d * 0.62 + juce::Point<double> (-u.y, u.x) * 12.0,
+                   colour, false);
+            label (axis.positiveLabel.isEmpty() ? juce::String ("+") : axis.positiveLabel, p + u * 12.0, colour, true);
+            label (axis.negativeLabel.isEmpty() ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92"))
+                                                : axis.negativeLabel,
+                   n - u * 12.0, colour, true);
+        }
+
+    if (inputs.edgeLabels)
+        for (const auto& edge : workspace->edges)
+        {
+            const auto* from = document.findNode (edge.from);
+            const auto* to = document.findNode (edge.to);
+            if (from == nullptr || to == nullptr)
+                continue;
+            const auto a = projection.toScreen (from->position), b = projection.toScreen (to->position);
+            const auto u = along (a, b);
+            const auto& name = edge.properties.name;
+            label (name.isEmpty() ? juce::String ("Edge") : name,
+                   a + (b - a) * 0.5 + juce::Point<double> (-u.y, u.x) * 10.0,
+                   toward (edge.properties.colour, inputs.text, 0.35), false);
+        }
+}
+} // namespace kestrovane

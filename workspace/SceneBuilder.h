@@ -1,0 +1,89 @@
+#pragma once
+
+#include "workspace/MeshEmitters.h"
+#include "workspace/Picking.h"
+#include "workspace/WorkspaceModes.h"
+
+#include <memory>
+
+namespace kestrovane
+{
+// The walk descends at most this many levels below the walked workspace: a document may nest
+// children as large as their parent to any depth, and each level adds a shell to the frame.
+constexpr int maxWalkDepth = 24;
+// Children whose opacity would round every colour they draw to zero alpha are not walked.
+constexpr double invisibleOpacity = 0.5 / 255.0;
+
+// What a scene build reads from the view besides the document. Plain values, so that tests and
+// benchmarks build scenes without a window.
+struct SceneInputs
+{
+    int width = 1, height = 1; // view pixels
+    FrameCamera frame; // the camera the frame is drawn from
+    ViewState liveCamera; // labels and tool previews follow the live camera
+    bool transitionRunning = false;
+    Selection selection; // during a transition, the one saved when it started
+    juce::String hoveredInflexionId; // likewise
+    Tool tool = Tool::interact;
+    LinkMode linkMode = LinkMode::none;
+    Gesture gesture = Gesture::none;
+    bool resizing = false, dragged = false, movedDuringDrag = false, mouseInside = false;
+    juce::String hoveredAxisId, hoveredEdgeId;
+    Placement hoverGhost;
+    Vec3 axisAim;
+    bool axisAimValid = false;
+    juce::String edgeStartId;
+    bool edgeLabels = false, axisLabels = false;
+    juce::String rendererStatus; // a renderer failure, or empty
+    Slice activeSlice;
+    juce::Colour text, accent, background; // the Theme's colours at build time
+};
+
+/*  Builds the immutable Scene of one frame from the document and the view's state: the grid or
+    slice ring, the walk of the workspace and its visible descendants with their fades, the tool
+    previews, the pivot cross, the labels, and the back-to-front sort.
+
+    The walk copies nothing from the document: it follows pointers into the node map, which must not
+    change during a build. What it draws is bounded: children under 0.6 px or off screen are not
+    walked, nor anything below maxWalkDepth levels or too faint to show, and the mesh emitter stops at
+    sceneTriangleBudget triangles, so no document can exhaust memory or stall the view.
+
+    Keeps its working buffers between builds; one builder serves one thread (the message thread).
+*/
+class SceneBuilder
+{
+public:
+    std::shared_ptr<Scene> build (const Document& document, const SceneInputs& inputs);
+
+    // A scene no reader holds any more may hand its vertex storage back for the next build.
+    void recycle (std::shared_ptr<Scene>&& scene);
+
+    // What the last build emitted, for tests and measurements.
+    const MeshEmitter& getEmitter() const noexcept { return emitter; }
+    int getDeepestLevel() const noexcept { return deepestLevel; }
+
+private:
+    struct WalkFrame
+    {
+        const Document::Node* node = nullptr;
+        Vec3 centre;
+        double radius = workspaceRadius;
+        double opacity = 1.0;
+        double entered = 0.0;
+        bool isWorkspace = false;
+        int level = 0;
+    };
+
+    void addGrid (const SceneInputs& inputs);
+    void walk (const Document& document, const SceneInputs& inputs);
+    void walkEntry (const Document& document, const SceneInputs& inputs, const WalkFrame& entry);
+    void addToolPreviews (const Document& document, const SceneInputs& inputs);
+    void addPivotCross (const Document& document, const SceneInputs& inputs);
+    void addLabels (const Document& document, const SceneInputs& inputs, Scene& scene) const;
+
+    MeshEmitter emitter;
+    std::vector<WalkFrame> stack;
+    VertexBuffer spareVertices;
+    int deepestLevel = 0;
+};
+} // namespace kestrovane

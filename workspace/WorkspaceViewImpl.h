@@ -1,0 +1,201 @@
+#pragma once
+
+#include "kit/Theme.h"
+#include "workspace/Callouts.h"
+#include "workspace/Camera.h"
+#include "workspace/Picking.h"
+#include "workspace/Renderer.h"
+#include "workspace/SceneBuilder.h"
+#include "workspace/WorkspaceView.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace kestrovane
+{
+/*  All state of the workspace view, and its wiring: the central refresh, the status line, camera and
+    hover handling, the scene hand-off to the render thread and the renderer's status coming back.
+    The logic lives in plain classes (Projection, Picker, SceneBuilder, Renderer); this record keeps
+    what they are asked about and calls them.
+
+    Message thread only, except the OpenGLRenderer callbacks (render thread), which touch nothing
+    but the renderer, frameRendered and what sceneMutex guards.
+*/
+class WorkspaceView::Impl final : public juce::OpenGLRenderer,
+                                  public juce::AsyncUpdater,
+                                  public juce::Timer,
+                                  public Theme::Listener
+{
+public:
+    using Tool = kestrovane::Tool;
+    using LinkMode = kestrovane::LinkMode;
+    using Gesture = kestrovane::Gesture;
+    using Scene = kestrovane::Scene;
+    using Vertex = kestrovane::Vertex;
+    using Label = kestrovane::Label;
+    using SceneBuilder = kestrovane::SceneBuilder;
+
+    Impl (WorkspaceView& owner, Document& document, const juce::OpenGLPixelFormat& pixelFormat);
+    ~Impl() override;
+
+    // Lifecycle and refresh.
+    void attachContext();
+    void syncFromDocument();
+    void setStatus (const juce::String& text);
+    void buildScene();
+    SceneInputs makeSceneInputs() const;
+    FrameCamera frameCamera() const;
+    void updateTimer();
+    void timerCallback() override;
+    void themeChanged() override;
+
+    // Camera.
+    Projection projection() const;
+    const Document::Node* workspaceNode() const;
+    Vec3 selectedChildCentre() const;
+    void setPivot (Vec3 point, const juce::String& nodeId, bool keepScreen);
+    void resetPivot();
+    ViewState cameraForWorkspace (const juce::String& workspaceId) const;
+    juce::Point<double> focusScreenOffset (const Vec3& centre, const ViewState& camera) const;
+    void applyCameraChange();
+
+    // Picking and hover.
+    juce::String pickInflexion (juce::Point<float> mouse) const;
+    const Document::Axis* pickAxis (juce::Point<float> mouse, double& along) const;
+    const Document::Edge* pickEdge (juce::Point<float> mouse) const;
+    juce::String pickCallout (juce::Point<float> mouse) const;
+    juce::String calloutEnterTarget (juce::Point<float> mouse) const;
+    std::shared_ptr<const CalloutList> currentCallouts() const;
+    Vec3 frameAxis (int i) const;
+    Slice zRingSlice() const;
+    Slice sliceFrame (const Vec3& direction) const;
+    bool intersectSlice (juce::Point<float> mouse, const Slice& slice, Vec3& point, double offset = 0.0) const;
+    Slice activeSlice() const;
+    Placement findInsertionPoint (juce::Point<float> mouse) const;
+    Vec3 snapAxisDirection (const Vec3& direction) const;
+    void refreshGhost();
+    void updateHover (juce::Point<float> mouse, bool withStatus);
+    void clearHover();
+
+    // Interaction state shared with the tools.
+    void resetGesture();
+    bool canLink (LinkMode mode, const juce::String& nodeId) const;
+    void cancelLinkMode();
+    void updateCursor();
+    void dropBrush();
+
+    // Seams for the travel animation, the depth-path bar, callouts and the gesture grammar; each keeps
+    // what the rest of the view relies on until its own work fills it in.
+    bool transitionRunning() const;
+    void stopTransition();
+    bool travelTo (const juce::String& nodeId);
+    void syncBreadcrumb();
+    void hideDepthPicker();
+    void settleAnimations();
+    void clearCallouts();
+    void advanceAnimations (double now);
+    void retractEnterHints();
+    void updateCallouts (double now);
+    void showEnterHint();
+    void buildOverlays();
+    bool calloutsAnimating() const;
+    void updateModifierState (const juce::ModifierKeys& mods);
+
+    // Hint texts.
+    juce::String toolHint() const;
+    juce::StringArray controlHints() const;
+
+    // Render thread.
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+    void postRendererStatus (const juce::String& status);
+    // Message thread.
+    void handleAsyncUpdate() override;
+    void failRenderer();
+    void watchdogTick();
+
+    // --- state, in the order the rest of the view expects ---
+    ViewState camera;
+    bool navigating = false;
+    Placement hoverGhost;
+    Placement pendingPlacement;
+    Slice dragSlice;
+    juce::Viewport breadcrumbViewport;
+    juce::Component breadcrumbContent;
+    int breadcrumbWidth = -1;
+    std::shared_ptr<const CalloutList> callouts;
+    std::shared_ptr<const MovementDrawing> movementDrawing;
+    double dragStartTime = -1.0; // ms
+    bool hoverArmed = false;
+    WorkspaceView& owner;
+    Document& document;
+    juce::OpenGLContext openGLContext;
+    Renderer renderer;
+    std::atomic<bool> frameRendered { false };
+    mutable std::mutex sceneMutex; // guards scene, callouts, movementDrawing, postedRendererStatus
+    std::shared_ptr<Scene> scene;
+    juce::String postedRendererStatus;
+    juce::String rendererStatus { rendererText::starting };
+    std::map<juce::String, ViewState> workspaceCameras;
+    juce::String lastWorkspaceId, lastRootId;
+    juce::String hoveredInflexionId;
+    juce::String statusText;
+    Selection lastSelection;
+    Vec3 lastSelectedCentre;
+    Vec3 axisAim;
+    Tool tool = Tool::interact, toolAtPress = Tool::interact;
+    LinkMode linkMode = LinkMode::none;
+    juce::String linkNodeId, linkWorkspaceId;
+    juce::String hoveredAxisId, hoveredEdgeId;
+    juce::String edgeStartId;
+    bool brushLoaded = false;
+    juce::Colour brushColour { 0xff75c8dd };
+    int brushLineStyle = 0;
+    bool edgeLabels = false, axisLabels = false;
+    bool pressConsumed = false;
+    int viewportWidth = 1, viewportHeight = 1;
+    int sidebarInset = 0;
+    Gesture gesture = Gesture::none;
+    juce::Point<float> hoverPosition, pressPosition, lastDragPosition, placementMouse;
+    bool mouseInside = false, axisAimValid = false, dragged = false, suppressDrag = false;
+    bool snapToAxis = true;
+    juce::String dragNodeId, overrideHint, calloutTargetId;
+    juce::Point<double> axisScreenStep;
+    double dragStartAxisPosition = 0.0;
+    double dragStartRadius = defaultInflexionRadius;
+    juce::Point<float> dragStartMouse;
+    bool resizing = false, moveAvailable = false;
+    Vec3 dragStartPosition, dragStartHit;
+    int lockAxis = -1; // -1 none, 0 .. 2 = X, Y, Z
+    int lastLockKey = 0;
+    bool ownEdit = false, movedDuringDrag = false, placementPending = false;
+    TouchPinch pinch;
+
+    // The scene builder keeps its buffers between builds.
+    SceneBuilder sceneBuilder;
+
+    // The renderer must report within this much time shown on screen, or it counts as failed.
+    class Watchdog final : public juce::Timer
+    {
+    public:
+        explicit Watchdog (Impl& i)
+            : impl (i)
+        {}
+        void timerCallback() override { impl.watchdogTick(); }
+
+    private:
+        Impl& impl;
+    };
+    Watchdog watchdog { *this };
+    int watchdogTimeoutMs = 8000;
+    int watchdogShownMs = 0;
+    bool contextFormatFound = true;
+    // Makes the render thread stay silent, as a driver that never answers would (tests only).
+    std::atomic<bool> silentRendererForTesting { false };
+    // Called on the render thread after each frame the program drew, with the frame still bound (tests
+    // read pixels back here). Set before the view is shown.
+    std::function<void()> afterFrameForTesting;
+};
+} // namespace kestrovane

@@ -1,0 +1,364 @@
+#include "workspace/WorkspaceViewImpl.h"
+
+namespace kestrovane
+{
+namespace
+{
+juce::Point<double> toDouble (juce::Point<float> p)
+{
+    return { (double) p.x, (double) p.y };
+}
+
+const char* const enterHintText = "Enter this inflexion.";
+} // namespace
+
+// --- camera ---
+
+Projection WorkspaceView::Impl::projection() const
+{
+    return { camera, viewportWidth, viewportHeight };
+}
+
+const Document::Node* WorkspaceView::Impl::workspaceNode() const
+{
+    return document.findNode (document.workspaceId);
+}
+
+Vec3 WorkspaceView::Impl::selectedChildCentre() const
+{
+    const auto* workspace = workspaceNode();
+    if (workspace == nullptr || document.selection.kind != Selection::Kind::inflexion ||
+        !workspace->hasChild (document.selection.id))
+        return {};
+    const auto* node = document.findNode (document.selection.id);
+    return node != nullptr ? node->position : Vec3 {};
+}
+
+void WorkspaceView::Impl::setPivot (Vec3 point, const juce::String& nodeId, bool keepScreen)
+{
+    if (const auto* workspace = workspaceNode(); workspace == nullptr || isEmptyWorkspace (*workspace))
+        point = {};
+    movePivot (camera, viewportWidth, viewportHeight, point, nodeId, keepScreen);
+}
+
+void WorkspaceView::Impl::resetPivot()
+{
+    const auto& selection = document.selection;
+    const auto id = selection.kind == Selection::Kind::inflexion && selection.id != document.workspaceId
+                        ? selection.id
+                        : juce::String();
+    setPivot (selectedChildCentre(), id, true);
+}
+
+ViewState WorkspaceView::Impl::cameraForWorkspace (const juce::String& workspaceId) const
+{
+    return kestrovane::cameraForWorkspace (document, workspaceCameras, workspaceId, viewportWidth, viewportHeight);
+}
+
+juce::Point<double> WorkspaceView::Impl::focusScreenOffset (const Vec3& centre, const ViewState& view) const
+{
+    return Projection (view, viewportWidth, viewportHeight).screenOffset (centre);
+}
+
+void WorkspaceView::Impl::applyCameraChange()
+{
+    refreshGhost();
+    if (mouseInside)
+        updateHover (hoverPosition, true);
+    buildScene();
+}
+
+// --- picking ---
+
+juce::String WorkspaceView::Impl::pickInflexion (juce::Point<float> mouse) const
+{
+    const auto* workspace = workspaceNode();
+    if (workspace == nullptr)
+        return {};
+    const auto p = projection();
+    return Picker (document, *workspace, p).pickInflexion (toDouble (mouse));
+}
+
+const Document::Axis* WorkspaceView::Impl::pickAxis (juce::Point<float> mouse, double& along) const
+{
+    const auto* workspace = workspaceNode();
+    if (workspace == nullptr)
+        return nullptr;
+    const auto p = projection();
+    return Picker (document, *workspace, p).pickAxis (toDouble (mouse), along);
+}
+
+const Document::Edge* WorkspaceView::Impl::pickEdge (juce::Point<float> mouse) const
+{
+    const auto* workspace = workspaceNode();
+    if (workspace == nullptr)
+        return nullptr;
+    const auto p = projection();
+    return Picker (document, *workspace, p).pickEdge (toDouble (mouse));
+}
+
+std::shared_ptr<const CalloutList> WorkspaceView::Impl::currentCallouts() const
+{
+    const std::scoped_lock lock (sceneMutex);
+    return callouts;
+}
+
+juce::String WorkspaceView::Impl::pickCallout (juce::Point<float> mouse) const
+{
+    const auto list = currentCallouts();
+    return list != nullptr ? kestrovane::pickCallout (*list, mouse) : juce::String();
+}
+
+juce::String WorkspaceView::Impl::calloutEnterTarget (juce::Point<float> mouse) const
+{
+    const auto list = currentCallouts();
+    return list != nullptr ? kestrovane::calloutEnterTarget (*list, mouse) : juce::String();
+}
+
+Vec3 WorkspaceView::Impl::frameAxis (int i) const
+{
+    const auto* workspace = workspaceNode();
+    if (workspace == nullptr)
+        return i == 0 ? Vec3 { 1.0, 0.0, 0.0 } : i == 1 ? Vec3 { 0.0, 1.0, 0.0 } : Vec3 { 0.0, 0.0, 1.0 };
+    const auto p = projection();
+    return Picker (document, *workspace, p).frameAxis (i);
+}
+
+Slice WorkspaceView::Impl::zRingSlice() const
+{
+    return makeSlice (frameAxis (1), frameAxis (2));
+}
+
+Slice WorkspaceView::Impl::sliceFrame (const Vec3& direction) const
+{
+    const Document::Node empty;
+    const auto* workspace = workspaceNode();
+    const auto p = projection();
+    return Picker (document, workspace != nullptr ? *workspace : empty, p).sliceFrame (direction);
+}
+
+bool WorkspaceView::Impl::intersectSlice (juce::Point<float> mouse, const Slice& slice, Vec3& point,
+                                          double offset) const
+{
+    const Document::Node empty;
+    const auto* workspace = workspaceNode();
+    const auto p = projection();
+    return Picker (document, workspace != nullptr ? *workspace : empty, p)
+        .intersectSlice (toDouble (mouse), slice, point, offset);
+}
+
+Slice WorkspaceView::Impl::activeSlice() const
+{
+    if (gesture == Gesture::moveInSlice && lockAxis >= 0)
+        return makeSlice (frameAxis ((lockAxis + 2) % 3), frameAxis (lockAxis));
+    if (gesture == Gesture::moveAlongAxis || gesture == Gesture::moveInSlice || gesture == Gesture::turnAxis)
+        return dragSlice;
+    if (tool == Tool::axis)
+        return zRingSlice();
+    if (tool == Tool::interact && linkMode == LinkMode::none)
+    {
+        if (document.selection.kind == Selection::Kind::axis)
+            if (const auto* workspace = workspaceNode())
+                if (const auto* axis = workspace->findAxis (document.selection.id))
+                    return sliceFrame (axis->direction);
+        return sliceFrame (selectedChildCentre());
+    }
+    return sliceFrame ({});
+}
+
+Placement WorkspaceView::Impl::findInsertionPoint (juce::Point<float> mouse) const
+{
+    const auto* workspace = workspaceNode();
+    if (workspace == nullptr)
+        return {};
+    const auto p = projection();
+    return Picker (document, *workspace, p).findInsertionPoint (toDouble (mouse), snapToAxis);
+}
+
+Vec3 WorkspaceView::Impl::snapAxisDirection (const Vec3& direction) const
+{
+    const auto* workspace = workspaceNode();
+    if (workspace == nullptr)
+        return direction;
+    const auto p = projection();
+    return Picker (document, *workspace, p).snapAxisDirection (direction);
+}
+
+void WorkspaceView::Impl::refreshGhost()
+{
+    if (placementPending)
+        pendingPlacement = findInsertionPoint (placementMouse);
+}
+
+void WorkspaceView::Impl::clearHover()
+{
+    hoverGhost = {};
+    hoveredInflexionId = {};
+    hoveredAxisId = {};
+    hoveredEdgeId = {};
+    axisAimValid = false;
+}
+
+void WorkspaceView::Impl::updateHover (juce::Point<float> mouse, bool withStatus)
+{
+    hoverPosition = mouse;
+    mouseInside =
+        mouse.x >= 0.0f && mouse.x < (float) viewportWidth && mouse.y >= 0.0f && mouse.y < (float) viewportHeight;
+    clearHover();
+
+    if (mouseInside)
+    {
+        if (linkMode == LinkMode::none)
+        {
+            hoverGhost = findInsertionPoint (mouse);
+            if (hoverGhost.valid)
+            {
+                pendingPlacement = hoverGhost;
+                placementMouse = mouse;
+                placementPending = true;
+            }
+        }
+        hoveredInflexionId = pickInflexion (mouse);
+        double along = 0.0;
+        if (linkMode == LinkMode::none)
+            if (const auto* edge = pickEdge (mouse))
+                hoveredEdgeId = edge->id;
+        if (linkMode == LinkMode::linkAxis || tool == Tool::stylePainter)
+            if (const auto* axis = pickAxis (mouse, along))
+                hoveredAxisId = axis->id;
+        if (linkMode == LinkMode::none && tool == Tool::axis)
+        {
+            const auto origin = projection().toScreen ({});
+            Vec3 hit;
+            if (mouse.toDouble().getDistanceFrom (origin) >= 4.0 && intersectSlice (mouse, zRingSlice(), hit))
+            {
+                axisAim = snapAxisDirection (normalizedVector (hit));
+                axisAimValid = isFiniteVector (axisAim) && vectorLength (axisAim) > 0.5;
+            }
+        }
+    }
+
+    updateCallouts (juce::Time::getMillisecondCounterHiRes());
+
+    const auto overEnterableLabel =
+        mouseInside && tool == Tool::interact && linkMode == LinkMode::none && calloutEnterTarget (mouse).isNotEmpty();
+    if (overEnterableLabel)
+        owner.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    else
+        updateCursor();
+
+    if (withStatus)
+        setStatus (overEnterableLabel ? juce::String (enterHintText) : toolHint());
+}
+} // namespace kestrovane
+
+// --- the component's pointer and key handlers ---
+
+namespace kestrovane
+{
+void WorkspaceView::mouseMove (const juce::MouseEvent& e)
+{
+    if (impl->transitionRunning())
+        return;
+    impl->advanceAnimations (juce::Time::getMillisecondCounterHiRes());
+    impl->retractEnterHints();
+    impl->hoverArmed = true;
+    impl->updateHover (e.position, true);
+    impl->buildScene();
+}
+
+void WorkspaceView::mouseEnter (const juce::MouseEvent& e)
+{
+    mouseMove (e);
+}
+
+void WorkspaceView::mouseExit (const juce::MouseEvent&)
+{
+    impl->settleAnimations();
+    impl->mouseInside = false;
+    impl->clearHover();
+    impl->setStatus (impl->toolHint());
+    impl->buildScene();
+}
+
+void WorkspaceView::mouseDown (const juce::MouseEvent& e)
+{
+    impl->hideDepthPicker();
+    if (e.source.isTouch())
+    {
+        if (impl->pinch.touchDown (e.source.getIndex(), e.position))
+        {
+            impl->stopTransition();
+            impl->settleAnimations();
+            impl->resetGesture();
+            impl->pinch.startPinch();
+        }
+        if (impl->pinch.isPinching())
+            return;
+    }
+}
+
+void WorkspaceView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.source.isTouch() && impl->pinch.isPinching())
+    {
+        if (impl->pinch.touchMoved (e.source.getIndex(), e.position, impl->camera))
+        {
+            impl->refreshGhost();
+            impl->buildScene();
+        }
+        return;
+    }
+    if (e.source.isTouch())
+        impl->pinch.touchMoved (e.source.getIndex(), e.position, impl->camera);
+}
+
+void WorkspaceView::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.source.isTouch())
+    {
+        const auto wasPinching = impl->pinch.isPinching();
+        impl->pinch.touchUp (e.source.getIndex());
+        if (wasPinching)
+            return;
+    }
+}
+
+void WorkspaceView::mouseDoubleClick (const juce::MouseEvent&) {}
+
+void WorkspaceView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    impl->stopTransition();
+    impl->settleAnimations();
+    impl->resetGesture();
+    applyWheel (impl->camera, wheel.deltaX, wheel.deltaY, e.mods.isCommandDown(), e.mods.isShiftDown());
+    impl->applyCameraChange();
+}
+
+void WorkspaceView::mouseMagnify (const juce::MouseEvent&, float scaleFactor)
+{
+    impl->stopTransition();
+    impl->settleAnimations();
+    impl->resetGesture();
+    zoomBy (impl->camera, scaleFactor);
+    impl->applyCameraChange();
+}
+
+bool WorkspaceView::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}
+
+bool WorkspaceView::keyStateChanged (bool isKeyDown)
+{
+    if (!isKeyDown)
+        impl->lastLockKey = 0;
+    return false;
+}
+
+void WorkspaceView::modifierKeysChanged (const juce::ModifierKeys& mods)
+{
+    impl->updateModifierState (mods);
+    impl->buildScene();
+}
+} // namespace kestrovane
