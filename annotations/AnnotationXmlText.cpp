@@ -1,0 +1,236 @@
+#include "annotations/AnnotationModel.h"
+
+#include <cstring>
+
+namespace
+{
+// Annotations > Snapshot > S > SP: no element of the format lies deeper.
+constexpr int deepestElement = 4;
+
+/*  Decides, before JUCE's XML parser sees the text, whether that parser can be trusted with it. The
+    parser recurses once per nested element without a limit, so deep nesting overflows the stack;
+    an entity defined in a document type can expand into itself for ever; and a processing
+    instruction followed by text inside an element makes it loop.
+
+    The scan accepts a plain subset of XML that the parser reads exactly as the scan does, so that the
+    depth counted here is the depth the parser will reach: an optional prolog of white space, comments
+    and processing instructions, then one element with quoted attributes, text, entities, comments
+    and CDATA sections, nested at most deepestElement deep. Anything outside it (a document type, a
+    processing instruction after the prolog, a stray "<" or "&", an unterminated construct, non-ASCII
+    where markup is expected) is refused. What follows the root element is never parsed, so not scanned.
+*/
+class MarkupScan
+{
+public:
+    MarkupScan (const char* text, size_t size)
+        : p (text)
+        , end (text + size)
+    {}
+
+    bool accepts()
+    {
+        if (!skipProlog() || !startsTag())
+            return false;
+        int depth = 0;
+        for (;;)
+        {
+            if (depth + 1 > deepestElement)
+                return false;
+            bool selfClosing = false;
+            if (!scanTag (selfClosing))
+                return false;
+            if (!selfClosing)
+                ++depth;
+            if (depth == 0)
+                return true;
+            // Content, up to the next element or the end of the root.
+            for (;;)
+            {
+                if (p == end)
+                    return false;
+                if (*p == '&')
+                {
+                    if (!skipEntity())
+                        return false;
+                    continue;
+                }
+                if (*p != '<')
+                {
+                    ++p;
+                    continue;
+                }
+                if (startsWith ("<!--") || startsWith ("<![CDATA["))
+                {
+                    const bool comment = startsWith ("<!--");
+                    p += comment ? 4 : 9;
+                    if (!skipPast (comment ? "-->" : "]]>"))
+                        return false;
+                    continue;
+                }
+                if (startsWith ("</"))
+                {
+                    if (!skipPast (">"))
+                        return false;
+                    if (--depth == 0)
+                        return true;
+                    continue;
+                }
+                if (startsTag())
+                    break;
+                return false;
+            }
+        }
+    }
+
+private:
+    const char* p;
+    const char* const end;
+
+    // The characters the parser takes into a tag or attribute name (ASCII only here).
+    static bool isNameChar (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == ':' || c == '.';
+    }
+
+    static bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+    bool startsWith (const char* prefix) const
+    {
+        const auto length = std::strlen (prefix);
+        return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+    }
+
+    bool startsTag() const { return end - p >= 2 && p[0] == '<' && isNameChar (p[1]); }
+
+    void skipSpace()
+    {
+        while (p != end && isSpace (*p))
+            ++p;
+    }
+
+    bool skipPast (const char* terminator)
+    {
+        const auto length = std::strlen (terminator);
+        for (; (size_t) (end - p) >= length; ++p)
+        {
+            if (std::memcmp (p, terminator, length) == 0)
+            {
+                p += length;
+                return true;
+            }
+        }
+        p = end;
+        return false;
+    }
+
+    // White space, comments and processing instructions (the XML declaration among them).
+    bool skipProlog()
+    {
+        for (;;)
+        {
+            skipSpace();
+            const bool comment = startsWith ("<!--");
+            if (!comment && !startsWith ("<?"))
+                return true;
+            p += comment ? 4 : 2;
+            if (!skipPast (comment ? "-->" : "?>"))
+                return false;
+        }
+    }
+
+    // At "<name": the tag with its attributes, up to and including ">" or "/>".
+    bool scanTag (bool& selfClosing)
+    {
+        ++p;
+        while (p != end && isNameChar (*p))
+            ++p;
+        for (;;)
+        {
+            skipSpace();
+            if (p == end)
+                return false;
+            if (*p == '>')
+            {
+                ++p;
+                return true;
+            }
+            if (*p == '/')
+            {
+                selfClosing = end - p >= 2 && p[1] == '>';
+                p += 2;
+                return selfClosing;
+            }
+            if (!isNameChar (*p))
+                return false;
+            while (p != end && isNameChar (*p))
+                ++p;
+            skipSpace();
+            if (p == end || *p != '=')
+                return false;
+            ++p;
+            skipSpace();
+            if (p == end || (*p != '"' && *p != '\''))
+                return false;
+            const auto quote = *p++;
+            while (p != end && *p != quote)
+            {
+                if (*p == '&')
+                {
+                    if (!skipEntity())
+                        return false;
+                }
+                else
+                {
+                    ++p;
+                }
+            }
+            if (p == end)
+                return false;
+            ++p;
+        }
+    }
+
+    // "&name;", "&#digits;" or "&#xhex;" naming a Unicode scalar value. (The parser reads a bare "&" up
+    // to the next ";" whatever lies between, and parses an expansion that starts with "<" as elements.)
+    bool skipEntity()
+    {
+        ++p;
+        if (p != end && *p == '#')
+        {
+            ++p;
+            const bool hex = p != end && (*p == 'x' || *p == 'X');
+            if (hex)
+                ++p;
+            juce::int64 value = 0;
+            int digits = 0;
+            for (; p != end && *p != ';'; ++p, ++digits)
+            {
+                const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
+                if (digit < 0 || (!hex && digit > 9) || digits == (hex ? 8 : 12))
+                    return false;
+                value = value * (hex ? 16 : 10) + digit;
+            }
+            if (p == end || digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+                return false;
+            ++p;
+            return true;
+        }
+        if (p == end || !(isNameChar (*p) && !(*p >= '0' && *p <= '9') && *p != '-' && *p != '.'))
+            return false;
+        while (p != end && isNameChar (*p))
+            ++p;
+        if (p == end || *p != ';')
+            return false;
+        ++p;
+        return true;
+    }
+};
+} // namespace
+
+std::unique_ptr<juce::XmlElement> AnnotationModel::parseXml (const juce::String& text)
+{
+    if (!MarkupScan (text.toRawUTF8(), text.getNumBytesAsUTF8()).accepts())
+        return nullptr;
+    return juce::XmlDocument (text).getDocumentElement();
+}
