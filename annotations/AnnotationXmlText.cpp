@@ -17,7 +17,8 @@ constexpr int deepestElement = 4;
     and processing instructions, then one element with quoted attributes, text, entities, comments
     and CDATA sections, nested at most deepestElement deep. Anything outside it (a document type, a
     processing instruction after the prolog, a stray "<" or "&", an unterminated construct, non-ASCII
-    where markup is expected) is refused. What follows the root element is never parsed, so not scanned.
+    where markup is expected, bytes that are not UTF-8) is refused. What follows the root element is never parsed, so
+   not scanned.
 */
 class MarkupScan
 {
@@ -29,7 +30,7 @@ public:
 
     bool accepts()
     {
-        if (!skipProlog() || !startsTag())
+        if (!isWellFormedUtf8() || !skipProlog() || !startsTag())
             return false;
         int depth = 0;
         for (;;)
@@ -94,6 +95,38 @@ private:
     }
 
     static bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+    // A juce::String may hold any bytes. JUCE's parser counts characters with one way of stepping
+    // over a multi-byte sequence and moves by that count with another; on a broken sequence the two
+    // differ and it reads past the end of the text.
+    bool isWellFormedUtf8() const
+    {
+        for (const auto* byte = reinterpret_cast<const unsigned char*> (p);
+             byte != reinterpret_cast<const unsigned char*> (end);)
+        {
+            const auto lead = *byte++;
+            if (lead < 0x80)
+                continue;
+            // The second byte's range excludes overlong forms, surrogates and code points above U+10FFFF.
+            int following = 0;
+            unsigned char low = 0x80, high = 0xbf;
+            if (lead >= 0xc2 && lead <= 0xdf)
+                following = 1;
+            else if (lead >= 0xe0 && lead <= 0xef)
+                following = 2, low = lead == 0xe0 ? 0xa0 : 0x80, high = lead == 0xed ? 0x9f : 0xbf;
+            else if (lead >= 0xf0 && lead <= 0xf4)
+                following = 3, low = lead == 0xf0 ? 0x90 : 0x80, high = lead == 0xf4 ? 0x8f : 0xbf;
+            else
+                return false;
+            if (end - reinterpret_cast<const char*> (byte) < following || *byte < low || *byte > high)
+                return false;
+            for (int i = 1; i < following; ++i)
+                if ((byte[i] & 0xc0) != 0x80)
+                    return false;
+            byte += following;
+        }
+        return true;
+    }
 
     bool startsWith (const char* prefix) const
     {

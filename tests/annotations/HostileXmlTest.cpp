@@ -59,6 +59,11 @@ TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
         { "declaration and comments",
           "<?xml version=\"1.0\"?>\n<!-- saved -->\n<Annotations version='6'><![CDATA[<x>]]><!-- c --></Annotations>",
           true },
+        // JUCE counts the characters to the ">" one way and steps over them another, past the end.
+        { "broken UTF-8 in a closing tag", juce::String::fromUTF8 ("<Annotations></Annotations\xdc\xdc\xdcs>"), false },
+        { "broken UTF-8 in a value", juce::String::fromUTF8 ("<Annotations note=\"\xc3\"/>"), false },
+        { "an overlong form", juce::String::fromUTF8 ("<Annotations note=\"\xc0\xaf\"/>"), false },
+        { "UTF-8", juce::String::fromUTF8 ("<Annotations note=\"caf\xc3\xa9 \xf0\x9f\x8e\xb8\"/>"), true },
         { "junk after the root is never parsed", "<Annotations/><<<&&&", true },
     };
     for (const auto& c : cases)
