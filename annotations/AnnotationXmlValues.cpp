@@ -108,6 +108,12 @@ juce::Uuid readId (const juce::XmlElement& element, juce::StringRef name)
 
 juce::String doubleText (double value)
 {
+    // JUCE's own form where it reads back exactly (it keeps about sixteen digits), else the shortest
+    // text that does.
+    juce::XmlElement element ("v");
+    element.setAttribute ("v", value);
+    if (const auto& text = element.getStringAttribute ("v"); parseNumber (text) == value)
+        return text;
     char buffer[32];
     const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
     return juce::String::fromUTF8 (buffer, (int) (result.ptr - buffer));

@@ -29,7 +29,7 @@ juce::Colour readColour (const juce::XmlElement& element, juce::StringRef name, 
 // The uuid of a present attribute, else the null uuid.
 juce::Uuid readId (const juce::XmlElement& element, juce::StringRef name);
 
-// The text of a double that reads back to the same double.
+// The text of a finite double that reads back to the same double.
 juce::String doubleText (double value);
 // Eight lower-case hexadecimal digits, alpha first, zero-padded.
 juce::String colourText (juce::Colour colour);

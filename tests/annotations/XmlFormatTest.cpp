@@ -318,7 +318,7 @@ TEST (XmlFormat, ValuesTheReaderWouldReplaceAreWrittenAsTheirDefaults)
     EXPECT_EQ (b->getStringAttribute ("value2"), "200.0");
     const auto* s = xml->getChildElement (2);
     EXPECT_EQ (s->getStringAttribute ("bandCount"), "0");
-    EXPECT_EQ (s->getStringAttribute ("sampleRate"), "44100");
+    EXPECT_EQ (s->getStringAttribute ("sampleRate"), "44100.0");
     EXPECT_EQ (s->getStringAttribute ("fftSize"), "32768");
     EXPECT_EQ (s->getStringAttribute ("opacity"), "5");
 
