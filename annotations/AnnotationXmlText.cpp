@@ -94,6 +94,12 @@ private:
                c == ':' || c == '.';
     }
 
+    // JUCE asserts on a name that starts otherwise.
+    static bool isNameStart (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+
     static bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
     // A juce::String may hold any bytes. JUCE's parser counts characters with one way of stepping
@@ -134,7 +140,7 @@ private:
         return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
     }
 
-    bool startsTag() const { return end - p >= 2 && p[0] == '<' && isNameChar (p[1]); }
+    bool startsTag() const { return end - p >= 2 && p[0] == '<' && isNameStart (p[1]); }
 
     void skipSpace()
     {
@@ -194,7 +200,7 @@ private:
                 p += 2;
                 return selfClosing;
             }
-            if (!isNameChar (*p))
+            if (!isNameStart (*p))
                 return false;
             while (p != end && isNameChar (*p))
                 ++p;
@@ -249,7 +255,7 @@ private:
             ++p;
             return true;
         }
-        if (p == end || !(isNameChar (*p) && !(*p >= '0' && *p <= '9') && *p != '-' && *p != '.'))
+        if (p == end || !isNameStart (*p))
             return false;
         while (p != end && isNameChar (*p))
             ++p;

@@ -9,6 +9,12 @@
 
 namespace
 {
+// A host's string of any bytes (fromUTF8 asserts on broken UTF-8 in a debug build).
+juce::String bytes (const char* text)
+{
+    return { juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + std::strlen (text)) };
+}
+
 juce::String repeated (const char* piece, int times)
 {
     juce::String text;
@@ -52,6 +58,7 @@ TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
         { "attribute without a value", "<Annotations visible><Band/></Annotations>", false },
         { "unquoted value", "<Annotations version=6/>", false },
         { "gap after the bracket", "< Annotations/>", false },
+        { "name starting with a digit", "<Annotations><1a/></Annotations>", false },
         { "empty", "", false },
         { "text only", "Annotations", false },
         { "declaration, comments and CDATA",
@@ -60,9 +67,9 @@ TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
           "<?xml version=\"1.0\"?>\n<!-- saved -->\n<Annotations version='6'><![CDATA[<x>]]><!-- c --></Annotations>",
           true },
         // JUCE counts the characters to the ">" one way and steps over them another, past the end.
-        { "broken UTF-8 in a closing tag", juce::String::fromUTF8 ("<Annotations></Annotations\xdc\xdc\xdcs>"), false },
-        { "broken UTF-8 in a value", juce::String::fromUTF8 ("<Annotations note=\"\xc3\"/>"), false },
-        { "an overlong form", juce::String::fromUTF8 ("<Annotations note=\"\xc0\xaf\"/>"), false },
+        { "broken UTF-8 in a closing tag", bytes ("<Annotations></Annotations\xdc\xdc\xdcs>"), false },
+        { "broken UTF-8 in a value", bytes ("<Annotations note=\"\xc3\"/>"), false },
+        { "an overlong form", bytes ("<Annotations note=\"\xc0\xaf\"/>"), false },
         { "UTF-8", juce::String::fromUTF8 ("<Annotations note=\"caf\xc3\xa9 \xf0\x9f\x8e\xb8\"/>"), true },
         { "junk after the root is never parsed", "<Annotations/><<<&&&", true },
     };

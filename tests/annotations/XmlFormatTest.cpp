@@ -364,13 +364,17 @@ TEST (FloatArrays, DecodeAsJuceDoes)
         juce::MemoryBlock block;
         block.fromBase64Encoding (text);
         std::vector<float> expected (block.getSize() / 4);
-        std::memcpy (expected.data(), block.getData(), expected.size() * 4);
+        if (!expected.empty())
+            std::memcpy (expected.data(), block.getData(), expected.size() * 4);
         for (auto& value : expected)
             if (!std::isfinite (value))
                 value = AnnotationModel::silenceDecibels;
         const auto actual = AnnotationModel::floatsFromBase64 (text);
         ASSERT_EQ (actual.size(), expected.size());
-        EXPECT_EQ (std::memcmp (actual.data(), expected.data(), actual.size() * 4), 0);
+        if (!actual.empty())
+        {
+            EXPECT_EQ (std::memcmp (actual.data(), expected.data(), actual.size() * 4), 0);
+        }
     }
 }
 } // namespace

@@ -21,12 +21,17 @@ int main (int argc, char** argv)
         folder.getChildFile ("seed-" + juce::String (index++)).replaceWithText (text);
     };
 
+    // Models small enough for the fuzzer's input limit (8 KiB) to hold them whole.
     std::mt19937_64 random (3);
-    for (int i = 0; i < 30; ++i)
+    for (int seeds = 0; seeds < 30;)
     {
         AnnotationModel model;
-        annotation_testing::fillRandomModel (model, random, 3);
-        write (annotation_testing::textOf (model));
+        annotation_testing::fillRandomModel (model, random, 2);
+        if (const auto text = annotation_testing::textOf (model); text.getNumBytesAsUTF8() <= 8192)
+        {
+            write (text);
+            ++seeds;
+        }
     }
     for (const auto* text : {
              "<Annotations snapshotsOpacity=\"7\" layersVisible=\"0\"><Snapshot bandCount=\"3\" "

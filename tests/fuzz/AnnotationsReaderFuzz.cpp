@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (size > (size_t) std::numeric_limits<int>::max())
         return 0;
 
-    const auto xml = AnnotationModel::parseXml (juce::String::fromUTF8 (bytes, (int) size));
+    const auto xml =
+        AnnotationModel::parseXml ({ juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + size) });
     if (xml == nullptr)
         return 0;
     if (depthOf (*xml) > 4)
