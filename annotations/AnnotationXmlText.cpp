@@ -110,6 +110,17 @@ private:
         for (const auto* byte = reinterpret_cast<const unsigned char*> (p);
              byte != reinterpret_cast<const unsigned char*> (end);)
         {
+            // Eight ASCII bytes at a time.
+            if (reinterpret_cast<const unsigned char*> (end) - byte >= 8)
+            {
+                juce::uint64 word;
+                std::memcpy (&word, byte, sizeof (word));
+                if ((word & 0x8080808080808080ull) == 0)
+                {
+                    byte += 8;
+                    continue;
+                }
+            }
             const auto lead = *byte++;
             if (lead < 0x80)
                 continue;

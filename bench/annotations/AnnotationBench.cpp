@@ -1,7 +1,7 @@
 // The annotation model's XML form, undo step and stroke geometry at sizes a long session reaches:
 // a model of 50 strokes of 500 drawn points (row 4, 2 and band-locked) and 20 snapshots with 16,384
-// FFT magnitudes and a frozen drawing each. Text parsing is shown beside JUCE's bare parser, so the
-// cost of the scan that guards it stands out; the geometry over 1,000 to 100,000 points shows that
+// FFT magnitudes and a frozen drawing each. Text parsing is shown beside JUCE's bare parser and the
+// scan that guards it alone; the geometry over 1,000 to 100,000 points shows that
 // simplification and resampling grow with the point count.
 
 #include "annotations/AnnotationModel.h"
@@ -91,6 +91,16 @@ void BM_ParseText (benchmark::State& state)
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
 }
 BENCHMARK (BM_ParseText)->Unit (benchmark::kMillisecond);
+
+// The scan alone: without its closing tag the text is walked to its end and refused there.
+void BM_ScanTextAlone (benchmark::State& state)
+{
+    const auto text = sessionModel().createXml()->toString().trimEnd().dropLastCharacters (14);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (AnnotationModel::parseXml (text));
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
+}
+BENCHMARK (BM_ScanTextAlone)->Unit (benchmark::kMillisecond);
 
 void BM_ParseTextJuceAlone (benchmark::State& state)
 {
