@@ -1,0 +1,623 @@
+#include "annotations/AnnotationModel.h"
+#include "annotations/AnnotationXmlValues.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_set>
+
+using namespace AnnotationXmlValues;
+
+/*  The writer puts down, for every value, what the reader keeps: a value the reader would replace by
+    its default (not finite, a frequency at or below zero, a band count beyond the magnitudes, an
+    opacity outside 0..5, a source outside 0..4) is written as that default. So writing, reading and
+    writing again gives the same tree for every model.
+*/
+
+namespace
+{
+using Measurement = AnnotationModel::Measurement;
+using Band = AnnotationModel::Band;
+using Modification = AnnotationModel::Modification;
+using Stroke = AnnotationModel::Stroke;
+using Snapshot = AnnotationModel::Snapshot;
+
+struct Names
+{
+    const juce::Identifier version { "version" }, snapshotsVisible { "snapshotsVisible" },
+        layersVisible { "layersVisible" }, id { "id" }, freq { "freq" }, note { "note" }, colour { "colour" },
+        timeline { "timeline" }, visible { "visible" }, labelVisible { "labelVisible" }, type { "type" },
+        value1 { "value1" }, value2 { "value2" }, bandId { "bandId" }, delta { "delta" },
+        nearIsValue1 { "nearIsValue1" }, nearText { "nearText" }, farText { "farText" }, completed { "completed" },
+        pointScale { "pointScale" }, drawingMode { "drawingMode" }, dB { "dB" }, cap { "cap" },
+        bandCount { "bandCount" }, sampleRate { "sampleRate" }, fftSize { "fftSize" }, source { "source" },
+        fftLayerVisible { "fftLayerVisible" }, rtaLayerVisible { "rtaLayerVisible" }, opacity { "opacity" },
+        fftMagnitudes { "fftMagnitudes" }, bandMagnitudes { "bandMagnitudes" }, bandDrMin { "bandDrMin" },
+        level { "level" }, drMin { "drMin" }, drMax { "drMax" }, frozenDrUpper { "frozenDrUpper" },
+        frozenDrLower { "frozenDrLower" }, frozenLevelEdge { "frozenLevelEdge" };
+};
+
+const Names& names()
+{
+    static const Names instance;
+    return instance;
+}
+
+const char* const sourceNames[] = { "left", "right", "mid", "side", "stereo" };
+constexpr int midSource = 2;
+constexpr juce::uint32 measurementColour = 0xff00c9db, strokeColour = 0xffff6b6b, snapshotColour = 0xffffffff;
+
+// XmlElement appends a child by walking its list; adding them to the front, last first, keeps a
+// large model linear.
+class Children
+{
+public:
+    explicit Children (juce::XmlElement& parentElement)
+        : parent (parentElement)
+    {}
+    ~Children()
+    {
+        for (auto child = elements.rbegin(); child != elements.rend(); ++child)
+            parent.prependChildElement (child->release());
+    }
+
+    juce::XmlElement& add (const char* tag)
+    {
+        return *elements.emplace_back (std::make_unique<juce::XmlElement> (tag));
+    }
+
+private:
+    juce::XmlElement& parent;
+    std::vector<std::unique_ptr<juce::XmlElement>> elements;
+
+    JUCE_DECLARE_NON_COPYABLE (Children)
+};
+
+void setFloat (juce::XmlElement& element, const juce::Identifier& name, float value)
+{
+    element.setAttribute (name, (double) value);
+}
+
+void setTimeline (juce::XmlElement& element, double timeline)
+{
+    if (std::isfinite (timeline) && timeline >= 0.0)
+        element.setAttribute (names().timeline, doubleText (timeline));
+}
+
+void setHiddenFlag (juce::XmlElement& element, const juce::Identifier& name, bool shown)
+{
+    if (!shown)
+        element.setAttribute (name, 0);
+}
+
+void setFloats (juce::XmlElement& element, const juce::Identifier& name, const std::vector<float>& values)
+{
+    if (!values.empty())
+        element.setAttribute (name, AnnotationModel::floatsToBase64 (values));
+}
+
+// A stroke point as written: freq and dB finite (else 0), a cap finite (else the point's dB).
+struct WrittenPoint
+{
+    float freq, db;
+    std::optional<float> cap;
+
+    bool operator== (const WrittenPoint&) const = default;
+};
+
+std::vector<WrittenPoint> writtenPoints (const std::vector<juce::Point<float>>& points, const std::vector<float>& caps)
+{
+    std::vector<WrittenPoint> written;
+    written.reserve (points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const auto db = finiteOr (points[i].y, 0.0f);
+        written.push_back ({ finiteOr (points[i].x, 0.0f), db,
+                             i < caps.size() ? std::optional<float> (finiteOr (caps[i], db)) : std::nullopt });
+    }
+    return written;
+}
+
+void addPoints (Children& children, const char* tag, const std::vector<WrittenPoint>& points)
+{
+    const auto& n = names();
+    for (const auto& point : points)
+    {
+        auto& element = children.add (tag);
+        setFloat (element, n.freq, point.freq);
+        setFloat (element, n.dB, point.db);
+        if (point.cap.has_value())
+            setFloat (element, n.cap, *point.cap);
+    }
+}
+
+void writeMeasurement (juce::XmlElement& element, const Measurement& measurement)
+{
+    const auto& n = names();
+    element.setAttribute (n.id, measurement.id.toString());
+    setFloat (element, n.freq, positiveOr (measurement.freq, 1000.0f));
+    element.setAttribute (n.note, measurement.note);
+    element.setAttribute (n.colour, colourText (measurement.colour));
+    setTimeline (element, measurement.timeline);
+    setHiddenFlag (element, n.visible, measurement.visible);
+    setHiddenFlag (element, n.labelVisible, measurement.labelVisible);
+}
+
+void writeBand (juce::XmlElement& element, const Band& band)
+{
+    const auto& n = names();
+    const auto value = [&band] (float v, float fallback) {
+        return band.isLevel ? finiteOr (v, fallback) : positiveOr (v, fallback);
+    };
+    element.setAttribute (n.id, band.id.toString());
+    element.setAttribute (n.type, band.isLevel ? "volume" : "frequency");
+    setFloat (element, n.value1, value (band.value1, 100.0f));
+    setFloat (element, n.value2, value (band.value2, 200.0f));
+    element.setAttribute (n.note, band.note);
+    element.setAttribute (n.colour, colourText (band.colour));
+    setTimeline (element, band.timeline);
+}
+
+void writeModification (juce::XmlElement& element, const Modification& modification)
+{
+    const auto& n = names();
+    element.setAttribute (n.id, modification.id.toString());
+    element.setAttribute (n.bandId, modification.bandId.toString());
+    setFloat (element, n.delta, finiteOr (modification.delta, 0.0f));
+    element.setAttribute (n.nearIsValue1, modification.nearIsValue1 ? 1 : 0);
+    element.setAttribute (n.nearText, modification.nearText);
+    element.setAttribute (n.farText, modification.farText);
+}
+
+void writeStroke (juce::XmlElement& element, const Stroke& stroke)
+{
+    const auto& n = names();
+    element.setAttribute (n.id, stroke.id.toString());
+    element.setAttribute (n.note, stroke.note);
+    element.setAttribute (n.colour, colourText (stroke.colour));
+    setTimeline (element, stroke.timeline);
+    if (stroke.completed)
+        element.setAttribute (n.completed, 1);
+    setHiddenFlag (element, n.visible, stroke.visible);
+    setHiddenFlag (element, n.labelVisible, stroke.labelVisible);
+    if (stroke.pointScale != 4)
+        element.setAttribute (n.pointScale, stroke.pointScale);
+    if (stroke.drawingMode != 0)
+        element.setAttribute (n.drawingMode, stroke.drawingMode);
+
+    const auto display = writtenPoints (stroke.displayPoints, stroke.displayCaps);
+    const auto raw = writtenPoints (stroke.rawPoints, stroke.rawCaps);
+    Children children (element);
+    addPoints (children, "SP", display);
+    if (raw != display)
+        addPoints (children, "SS", raw);
+}
+
+void writeFrozenStroke (juce::XmlElement& element, const Stroke& stroke)
+{
+    const auto& n = names();
+    element.setAttribute (n.note, stroke.note);
+    element.setAttribute (n.colour, colourText (stroke.colour));
+    setTimeline (element, stroke.timeline);
+    setHiddenFlag (element, n.visible, stroke.visible);
+    if (stroke.drawingMode != 0)
+        element.setAttribute (n.drawingMode, stroke.drawingMode);
+    // Each curve on its own: one empty curve must not take the other two with it.
+    setFloats (element, n.frozenDrUpper, stroke.frozenDrUpper);
+    setFloats (element, n.frozenDrLower, stroke.frozenDrLower);
+    setFloats (element, n.frozenLevelEdge, stroke.frozenLevelEdge);
+    Children children (element);
+    addPoints (children, "SP", writtenPoints (stroke.displayPoints, stroke.displayCaps));
+}
+
+int writtenBandCount (const Snapshot& snapshot)
+{
+    return snapshot.bandCount >= 0 && (size_t) snapshot.bandCount <= snapshot.bandMagnitudes.size() ? snapshot.bandCount
+                                                                                                    : 0;
+}
+
+void writeSnapshot (juce::XmlElement& element, const Snapshot& snapshot)
+{
+    const auto& n = names();
+    element.setAttribute (n.id, snapshot.id.toString());
+    element.setAttribute (n.bandCount, writtenBandCount (snapshot));
+    element.setAttribute (
+        n.sampleRate,
+        doubleText (std::isfinite (snapshot.sampleRate) && snapshot.sampleRate > 0.0 ? snapshot.sampleRate : 44100.0));
+    element.setAttribute (n.fftSize, snapshot.fftSize > 0 ? snapshot.fftSize : 32768);
+    element.setAttribute (n.note, snapshot.note);
+    // Any source but the four named ones reads back as mid, so it is left out like mid.
+    if (snapshot.source >= 0 && snapshot.source <= 4 && snapshot.source != midSource)
+        element.setAttribute (n.source, sourceNames[snapshot.source]);
+    setTimeline (element, snapshot.timeline);
+    setHiddenFlag (element, n.visible, snapshot.visible);
+    setHiddenFlag (element, n.fftLayerVisible, snapshot.fftLayerVisible);
+    setHiddenFlag (element, n.rtaLayerVisible, snapshot.rtaLayerVisible);
+    if (const auto opacity = juce::jlimit (0, 5, snapshot.opacity); opacity != 0)
+        element.setAttribute (n.opacity, opacity);
+    if (snapshot.colour.getARGB() != snapshotColour)
+        element.setAttribute (n.colour, colourText (snapshot.colour));
+    setFloats (element, n.fftMagnitudes, snapshot.fftMagnitudes);
+    setFloats (element, n.bandMagnitudes, snapshot.bandMagnitudes);
+    setFloats (element, n.bandDrMin, snapshot.bandDrMin);
+
+    Children children (element);
+    for (const auto& meter : snapshot.meters)
+    {
+        auto& m = children.add ("M");
+        setFloat (m, n.freq, positiveOr (meter.freq, 1000.0f));
+        setFloat (m, n.level, finiteOr (meter.level, 0.0f));
+        setFloat (m, n.drMin, finiteOr (meter.drMin, 0.0f));
+        setFloat (m, n.drMax, finiteOr (meter.drMax, 0.0f));
+        m.setAttribute (n.note, meter.note);
+        m.setAttribute (n.colour, colourText (meter.colour));
+        setHiddenFlag (m, n.visible, meter.visible);
+    }
+    for (const auto& stroke : snapshot.frozenStrokes)
+        writeFrozenStroke (children.add ("S"), stroke);
+}
+
+//==============================================================================
+struct UuidHash
+{
+    size_t operator() (const juce::Uuid& id) const noexcept { return (size_t) id.hash(); }
+};
+
+// Ids already taken in one list. A missing, invalid or repeated id is replaced by a fresh one, so
+// that removing one record by id never removes another.
+class IdSet
+{
+public:
+    juce::Uuid take (const juce::XmlElement& element)
+    {
+        auto id = readId (element, names().id);
+        while (id.isNull() || !taken.insert (id).second)
+            id = juce::Uuid();
+        return id;
+    }
+
+    bool contains (const juce::Uuid& id) const { return taken.count (id) != 0; }
+
+private:
+    std::unordered_set<juce::Uuid, UuidHash> taken;
+};
+
+// A point of an "SP" or "SS" child. A point without "cap" adds no cap, so that a stroke with fewer
+// caps than points keeps them as they were; one after a gap first fills the gap with the points' dB.
+void readPoint (const juce::XmlElement& element, std::vector<juce::Point<float>>& points, std::vector<float>& caps)
+{
+    const auto& n = names();
+    const auto db = readFloat (element, n.dB, 0.0f);
+    points.push_back ({ readFloat (element, n.freq, 0.0f), db });
+    if (!element.hasAttribute (n.cap))
+        return;
+    while (caps.size() + 1 < points.size())
+        caps.push_back (points[caps.size()].y);
+    caps.push_back (readFloat (element, n.cap, db));
+}
+
+void readPoints (const juce::XmlElement& element, Stroke& stroke, bool withRaw)
+{
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->getTagName() == "SP")
+            readPoint (*child, stroke.displayPoints, stroke.displayCaps);
+        else if (withRaw && child->getTagName() == "SS")
+            readPoint (*child, stroke.rawPoints, stroke.rawCaps);
+    }
+    if (stroke.rawPoints.empty())
+    {
+        stroke.rawPoints = stroke.displayPoints;
+        stroke.rawCaps = stroke.displayCaps;
+    }
+}
+
+std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, IdSet& ids)
+{
+    const auto& n = names();
+    auto measurement = std::make_unique<Measurement>();
+    measurement->id = ids.take (element);
+    measurement->freq = readFrequency (element, n.freq, 1000.0f);
+    measurement->note = element.getStringAttribute (n.note);
+    measurement->colour = readColour (element, n.colour, measurementColour);
+    measurement->timeline = readDouble (element, n.timeline, -1.0);
+    measurement->visible = readFlag (element, n.visible, true);
+    measurement->labelVisible = readFlag (element, n.labelVisible, true);
+    return measurement;
+}
+
+std::unique_ptr<Band> readBand (const juce::XmlElement& element, IdSet& ids)
+{
+    const auto& n = names();
+    auto band = std::make_unique<Band>();
+    band->id = ids.take (element);
+    band->isLevel = element.getStringAttribute (n.type) == "volume";
+    const auto value = [&] (const juce::Identifier& name, float fallback) {
+        return band->isLevel ? readFloat (element, name, fallback) : readFrequency (element, name, fallback);
+    };
+    band->value1 = value (n.value1, 100.0f);
+    band->value2 = value (n.value2, 200.0f);
+    band->note = element.getStringAttribute (n.note);
+    band->colour = readColour (element, n.colour, measurementColour);
+    band->timeline = readDouble (element, n.timeline, -1.0);
+    return band;
+}
+
+std::unique_ptr<Modification> readModification (const juce::XmlElement& element, IdSet& ids, const IdSet& bandIds)
+{
+    const auto& n = names();
+    const auto bandId = readId (element, n.bandId);
+    // Only a modification of a band read before it is kept (bands precede modifications when written).
+    if (!bandIds.contains (bandId))
+        return nullptr;
+    auto modification = std::make_unique<Modification>();
+    modification->id = ids.take (element);
+    modification->bandId = bandId;
+    modification->delta = readFloat (element, n.delta, 0.0f);
+    modification->nearIsValue1 = readFlag (element, n.nearIsValue1, true);
+    modification->nearText = element.getStringAttribute (n.nearText);
+    modification->farText = element.getStringAttribute (n.farText);
+    return modification;
+}
+
+std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
+{
+    const auto& n = names();
+    auto stroke = std::make_unique<Stroke>();
+    stroke->note = element.getStringAttribute (n.note);
+    stroke->colour = readColour (element, n.colour, strokeColour);
+    stroke->timeline = readDouble (element, n.timeline, -1.0);
+    stroke->completed = readFlag (element, n.completed, false);
+    stroke->visible = readFlag (element, n.visible, true);
+    stroke->labelVisible = readFlag (element, n.labelVisible, true);
+    stroke->pointScale = readInt (element, n.pointScale, 4);
+    stroke->drawingMode = readInt (element, n.drawingMode, 0);
+    readPoints (element, *stroke, true);
+    stroke->recompute (0);
+    if (stroke->displayPoints.size() < 2)
+        return nullptr;
+    stroke->id = ids.take (element);
+    return stroke;
+}
+
+std::optional<Stroke> readFrozenStroke (const juce::XmlElement& element)
+{
+    const auto& n = names();
+    Stroke stroke;
+    stroke.note = element.getStringAttribute (n.note);
+    stroke.colour = readColour (element, n.colour, strokeColour);
+    stroke.timeline = readDouble (element, n.timeline, -1.0);
+    stroke.visible = readFlag (element, n.visible, true);
+    stroke.drawingMode = readInt (element, n.drawingMode, 0);
+    stroke.completed = true;
+    readPoints (element, stroke, false);
+    if (stroke.displayPoints.size() < 2)
+        return std::nullopt;
+    stroke.frozenDrUpper = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenDrUpper));
+    stroke.frozenDrLower = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenDrLower));
+    stroke.frozenLevelEdge = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenLevelEdge));
+    return stroke;
+}
+
+Snapshot::Meter readMeter (const juce::XmlElement& element)
+{
+    const auto& n = names();
+    Snapshot::Meter meter;
+    meter.freq = readFrequency (element, n.freq, 1000.0f);
+    meter.level = readFloat (element, n.level, 0.0f);
+    meter.drMin = readFloat (element, n.drMin, 0.0f);
+    meter.drMax = readFloat (element, n.drMax, 0.0f);
+    meter.note = element.getStringAttribute (n.note);
+    meter.colour = readColour (element, n.colour, measurementColour);
+    meter.visible = readFlag (element, n.visible, true);
+    return meter;
+}
+
+int sourceFromText (const juce::String& text)
+{
+    for (int source = 0; source < 5; ++source)
+        if (text == sourceNames[source])
+            return source;
+    return midSource;
+}
+
+std::unique_ptr<Snapshot> readSnapshot (const juce::XmlElement& element, IdSet& ids, int defaultOpacity)
+{
+    const auto& n = names();
+    auto snapshot = std::make_unique<Snapshot>();
+    snapshot->fftMagnitudes = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.fftMagnitudes));
+    snapshot->bandMagnitudes = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.bandMagnitudes));
+    snapshot->bandDrMin = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.bandDrMin));
+    // The band count indexes the band magnitudes: one beyond them is no count at all.
+    const auto bandCount = readInt (element, n.bandCount, 0);
+    snapshot->bandCount = bandCount >= 0 && (size_t) bandCount <= snapshot->bandMagnitudes.size() ? bandCount : 0;
+    const auto sampleRate = readDouble (element, n.sampleRate, 44100.0);
+    snapshot->sampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const auto fftSize = readInt (element, n.fftSize, 32768);
+    snapshot->fftSize = fftSize > 0 ? fftSize : 32768;
+    snapshot->note = element.getStringAttribute (n.note);
+    snapshot->source = sourceFromText (element.getStringAttribute (n.source, sourceNames[midSource]));
+    snapshot->timeline = readDouble (element, n.timeline, -1.0);
+    snapshot->visible = readFlag (element, n.visible, true);
+    snapshot->fftLayerVisible = readFlag (element, n.fftLayerVisible, true);
+    snapshot->rtaLayerVisible = readFlag (element, n.rtaLayerVisible, true);
+    snapshot->opacity = juce::jlimit (0, 5, readInt (element, n.opacity, defaultOpacity));
+    snapshot->colour = readColour (element, n.colour, snapshotColour);
+
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->getTagName() == "M")
+            snapshot->meters.push_back (readMeter (*child));
+        else if (child->getTagName() == "S")
+            if (auto stroke = readFrozenStroke (*child))
+                snapshot->frozenStrokes.push_back (std::move (*stroke));
+    }
+
+    // A snapshot that holds nothing is dropped. Children that are not read (text, other tags, drawings
+    // of fewer than two points) do not keep it: written again without them, it would then vanish.
+    if (snapshot->fftMagnitudes.empty() && snapshot->bandMagnitudes.empty() && snapshot->meters.empty() &&
+        snapshot->frozenStrokes.empty())
+        return nullptr;
+    snapshot->id = ids.take (element);
+    return snapshot;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> AnnotationModel::createXml() const
+{
+    const auto& n = names();
+    auto root = std::make_unique<juce::XmlElement> ("Annotations");
+    root->setAttribute (n.version, 6);
+    setHiddenFlag (*root, n.snapshotsVisible, snapshotsVisible);
+    setHiddenFlag (*root, n.layersVisible, layersVisible);
+
+    Children children (*root);
+    for (const auto* measurement : measurements)
+        writeMeasurement (children.add ("Measurement"), *measurement);
+    for (const auto* band : bands)
+        writeBand (children.add ("Band"), *band);
+    for (const auto* modification : modifications)
+        writeModification (children.add ("Modification"), *modification);
+    for (const auto* stroke : strokes)
+        writeStroke (children.add ("Stroke"), *stroke);
+    for (const auto* snapshot : snapshots)
+        writeSnapshot (children.add ("Snapshot"), *snapshot);
+    return root;
+}
+
+void AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
+{
+    measurements.clear();
+    bands.clear();
+    modifications.clear();
+    strokes.clear();
+    snapshots.clear();
+
+    const auto& n = names();
+    snapshotsVisible = readFlag (xml, n.snapshotsVisible, true);
+    layersVisible = readFlag (xml, n.layersVisible, true);
+    const auto defaultOpacity = juce::jlimit (0, 5, readInt (xml, "snapshotsOpacity", 0));
+
+    IdSet measurementIds, bandIds, modificationIds, strokeIds, snapshotIds;
+    for (const auto* child : xml.getChildIterator())
+    {
+        if (child->getTagName() == "Measurement")
+            measurements.add (readMeasurement (*child, measurementIds));
+        else if (child->getTagName() == "Band")
+            bands.add (readBand (*child, bandIds));
+        else if (child->getTagName() == "Modification")
+        {
+            if (auto modification = readModification (*child, modificationIds, bandIds))
+                modifications.add (std::move (modification));
+        }
+        else if (child->getTagName() == "Stroke")
+        {
+            if (auto stroke = readStroke (*child, strokeIds))
+                strokes.add (std::move (stroke));
+        }
+        else if (child->getTagName() == "Snapshot")
+        {
+            if (auto snapshot = readSnapshot (*child, snapshotIds, defaultOpacity))
+                snapshots.add (std::move (snapshot));
+        }
+    }
+    notifyListeners();
+}
+
+//==============================================================================
+namespace
+{
+// JUCE's base-64 alphabet; every character from '+' to 'z' carries six bits, those outside it zeros.
+constexpr char base64Alphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+constexpr int firstBase64Char = '+', lastBase64Char = 'z';
+
+int base64Value (char c)
+{
+    for (int value = 0; value < 64; ++value)
+        if (base64Alphabet[value] == c)
+            return value;
+    return 0;
+}
+
+const std::array<juce::uint8, 128>& base64Values()
+{
+    static const auto table = [] {
+        std::array<juce::uint8, 128> values {};
+        for (int c = firstBase64Char; c <= lastBase64Char; ++c)
+            values[(size_t) c] = (juce::uint8) base64Value ((char) c);
+        return values;
+    }();
+    return table;
+}
+
+bool isBase64Char (unsigned char c)
+{
+    return c >= firstBase64Char && c <= lastBase64Char;
+}
+
+float finiteLevel (float value)
+{
+    return std::isfinite (value) ? value : AnnotationModel::silenceDecibels;
+}
+} // namespace
+
+juce::String AnnotationModel::floatsToBase64 (const std::vector<float>& values)
+{
+    juce::MemoryBlock bytes (values.size() * sizeof (float));
+    auto* words = static_cast<juce::uint32*> (bytes.getData());
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const auto value = finiteLevel (values[i]);
+        juce::uint32 word;
+        std::memcpy (&word, &value, sizeof (word));
+        words[i] = juce::ByteOrder::swapIfBigEndian (word);
+    }
+    return bytes.toBase64Encoding();
+}
+
+// Decoded as JUCE's MemoryBlock::fromBase64Encoding does, but sized from a byte count that has been
+// checked against the characters that follow it: JUCE allocates whatever the count says.
+std::vector<float> AnnotationModel::floatsFromBase64 (const juce::String& text)
+{
+    const auto* begin = text.toRawUTF8();
+    const auto* end = begin + text.getNumBytesAsUTF8();
+    const auto* dot = std::find (begin, end, '.');
+    if (dot == begin || dot == end)
+        return {};
+
+    const auto sixBitCharacters =
+        (juce::uint64) std::count_if (dot + 1, end, [] (char c) { return isBase64Char ((unsigned char) c); });
+    const auto capacity = sixBitCharacters * 6 / 8;
+    juce::uint64 byteCount = 0;
+    for (const auto* digit = begin; digit != dot; ++digit)
+    {
+        if (*digit < '0' || *digit > '9')
+            return {};
+        byteCount = byteCount * 10 + (juce::uint64) (*digit - '0');
+        if (byteCount > capacity)
+            return {};
+    }
+
+    std::vector<juce::uint8> bytes ((size_t) byteCount, 0);
+    size_t bit = 0;
+    for (const auto* c = dot + 1; c != end && bit < bytes.size() * 8; ++c)
+    {
+        if (!isBase64Char ((unsigned char) *c))
+            continue;
+        const auto value = base64Values()[(size_t) (unsigned char) *c];
+        for (size_t i = 0; i < 6; ++i, ++bit)
+            if ((value >> i) & 1 && bit / 8 < bytes.size())
+                bytes[bit / 8] |= (juce::uint8) (1u << (bit % 8));
+    }
+
+    std::vector<float> values (bytes.size() / sizeof (float));
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        juce::uint32 word;
+        std::memcpy (&word, bytes.data() + i * sizeof (word), sizeof (word));
+        word = juce::ByteOrder::swapIfBigEndian (word);
+        std::memcpy (&values[i], &word, sizeof (word));
+        values[i] = finiteLevel (values[i]);
+    }
+    return values;
+}

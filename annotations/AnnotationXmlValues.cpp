@@ -1,0 +1,126 @@
+#include "annotations/AnnotationXmlValues.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace AnnotationXmlValues
+{
+namespace
+{
+std::string_view trimmed (const juce::String& text)
+{
+    std::string_view view (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto isSpace = [] (char c) { return c == ' ' || (c >= 9 && c <= 13); };
+    while (!view.empty() && isSpace (view.front()))
+        view.remove_prefix (1);
+    while (!view.empty() && isSpace (view.back()))
+        view.remove_suffix (1);
+    return view;
+}
+
+const juce::String* attributeText (const juce::XmlElement& element, juce::StringRef name)
+{
+    return element.hasAttribute (name) ? &element.getStringAttribute (name) : nullptr;
+}
+
+// Doubles below this round to a finite float (the midpoint between FLT_MAX and 2^128).
+constexpr double floatLimit = 0x1.ffffffp127;
+} // namespace
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto view = trimmed (text);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (view.data(), view.data() + view.size(), value);
+    if (view.empty() || error != std::errc() || end != view.data() + view.size() || !std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseInteger (const juce::String& text)
+{
+    const auto view = trimmed (text);
+    int value = 0;
+    const auto [end, error] = std::from_chars (view.data(), view.data() + view.size(), value);
+    if (view.empty() || error != std::errc() || end != view.data() + view.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> parseFlag (const juce::String& text)
+{
+    const auto view = trimmed (text);
+    const auto word = juce::String::fromUTF8 (view.data(), (int) view.size()).toLowerCase();
+    if (word == "1" || word == "true" || word == "yes")
+        return true;
+    if (word == "0" || word == "false" || word == "no")
+        return false;
+    return std::nullopt;
+}
+
+double readDouble (const juce::XmlElement& element, juce::StringRef name, double fallback)
+{
+    if (const auto* text = attributeText (element, name); text != nullptr)
+        return parseNumber (*text).value_or (fallback);
+    return fallback;
+}
+
+float readFloat (const juce::XmlElement& element, juce::StringRef name, float fallback)
+{
+    const auto value = readDouble (element, name, fallback);
+    return std::abs (value) < floatLimit ? (float) value : fallback;
+}
+
+float readFrequency (const juce::XmlElement& element, juce::StringRef name, float fallback)
+{
+    const auto value = readFloat (element, name, fallback);
+    return value > 0.0f ? value : fallback;
+}
+
+int readInt (const juce::XmlElement& element, juce::StringRef name, int fallback)
+{
+    if (const auto* text = attributeText (element, name); text != nullptr)
+        return parseInteger (*text).value_or (fallback);
+    return fallback;
+}
+
+bool readFlag (const juce::XmlElement& element, juce::StringRef name, bool fallback)
+{
+    if (const auto* text = attributeText (element, name); text != nullptr)
+        return parseFlag (*text).value_or (fallback);
+    return fallback;
+}
+
+juce::Colour readColour (const juce::XmlElement& element, juce::StringRef name, juce::uint32 fallback)
+{
+    if (const auto* text = attributeText (element, name); text != nullptr)
+        return juce::Colour::fromString (*text);
+    return juce::Colour (fallback);
+}
+
+juce::Uuid readId (const juce::XmlElement& element, juce::StringRef name)
+{
+    if (const auto* text = attributeText (element, name); text != nullptr)
+        return juce::Uuid (*text);
+    return juce::Uuid::null();
+}
+
+juce::String doubleText (double value)
+{
+    // JUCE's own form where it reads back exactly (it keeps about sixteen digits), else the shortest
+    // text that does.
+    juce::XmlElement element ("v");
+    element.setAttribute ("v", value);
+    if (const auto& text = element.getStringAttribute ("v"); parseNumber (text) == value)
+        return text;
+    char buffer[32];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
+    return juce::String::fromUTF8 (buffer, (int) (result.ptr - buffer));
+}
+
+juce::String colourText (juce::Colour colour)
+{
+    return juce::String::toHexString ((juce::int64) colour.getARGB()).paddedLeft ('0', 8);
+}
+} // namespace AnnotationXmlValues
