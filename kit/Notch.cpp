@@ -1,6 +1,7 @@
 #include "kit/Notch.h"
 
 #include "kit/NotchDisclosure.h"
+#include "kit/NotchToolbar.h"
 #include "kit/Theme.h"
 #include "kit/TouchInput.h"
 
@@ -27,6 +28,12 @@ LedToolButton& Notch::addButton (const juce::String& name)
     button.mouseDownHook = [] (const juce::MouseEvent&) { return false; };
     addAndMakeVisible (button);
     resized();
+    // The notch grew: its toolbar places its entries again.
+    if (auto* toolbar = dynamic_cast<NotchToolbar*> (getParentComponent()))
+    {
+        toolbar->resized();
+        toolbar->repaint();
+    }
     return button;
 }
 
