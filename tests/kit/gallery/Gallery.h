@@ -22,6 +22,9 @@ struct GalleryPage
 };
 
 const std::vector<GalleryPage>& galleryPages();
+// Pages of the notched toolbars and of the in-window menu (GalleryToolbars.cpp).
+std::unique_ptr<SectionGrid> toolbarsPage();
+std::unique_ptr<SectionGrid> menuPage();
 
 // Every control of the kit on its pages, under a header with the appearance selector.
 class Gallery : public juce::Component, private Theme::Listener

@@ -357,10 +357,8 @@ std::unique_ptr<SectionGrid> dialogsPage()
 const std::vector<GalleryPage>& galleryPages()
 {
     static const std::vector<GalleryPage> pages {
-        { "Buttons", buttonsPage },
-        { "Selectors", selectorsPage },
-        { "Panels", panelsPage },
-        { "Dialogs", dialogsPage },
+        { "Buttons", buttonsPage }, { "Selectors", selectorsPage }, { "Panels", panelsPage },
+        { "Dialogs", dialogsPage }, { "Toolbars", toolbarsPage },   { "Menu", menuPage },
     };
     return pages;
 }

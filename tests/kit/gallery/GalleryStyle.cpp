@@ -19,6 +19,7 @@ void GalleryStyle::applyThemeColours()
     setColour (juce::TextButton::textColourOffId, Theme::textStrong());
     setColour (juce::TextButton::textColourOnId, Theme::textStrong());
     setColour (juce::Label::textColourId, Theme::textStrong());
+    setColour (juce::ScrollBar::thumbColourId, Theme::textFaint());
 }
 
 void GalleryStyle::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool over,
