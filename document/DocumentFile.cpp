@@ -3,6 +3,7 @@
 #include "document/DocumentFileAccess.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
+#include "document/SeededHash.h"
 
 #include <unordered_map>
 
@@ -10,11 +11,6 @@ namespace kestrovane
 {
 namespace
 {
-struct StringHash
-{
-    size_t operator() (const juce::String& s) const noexcept { return s.hash(); }
-};
-
 // Writes beside the target and then renames over it, so that a failure leaves the old file.
 juce::Result writeReplacing (const juce::File& target, const std::string& text)
 {
@@ -123,7 +119,7 @@ juce::Result Document::importSubtree (const juce::File& source, const Vec3& posi
     }
 
     // Ids of the three kinds never collide within a file, so one mapping serves them all.
-    std::unordered_map<juce::String, juce::String, StringHash> fresh;
+    std::unordered_map<juce::String, juce::String, IdHash> fresh;
     for (const auto& node : fileNodes)
     {
         fresh[node.id] = makeUniqueId (used);

@@ -5,6 +5,7 @@
 #include "document/DocumentValidation.h"
 #include "document/DocumentWriter.h"
 #include "document/Json.h"
+#include "document/SeededHash.h"
 
 #include <memory>
 #include <string_view>
@@ -187,7 +188,7 @@ private:
 
     const DocumentKeys& k = documentKeys();
     const int version;
-    std::unordered_set<std::string_view> used;
+    std::unordered_set<std::string_view, BytesHash> used;
 };
 /*  Reads the node objects while the text is parsed, so that the parsed form of a large file is
     never held whole. It needs the version before the nodes, where the writer puts it; when the

@@ -45,7 +45,7 @@ private:
     static std::string_view textOf (const juce::String& id) { return { id.toRawUTF8(), id.getNumBytesAsUTF8() }; }
 
     // Views into the nodes' ids, which stay put while the tree is checked.
-    std::unordered_map<std::string_view, size_t> indices;
+    std::unordered_map<std::string_view, size_t, BytesHash> indices;
 };
 
 // Radius classes: class k holds radii up to 0.01 * 2^k in cells a little over twice that size, so
@@ -152,7 +152,7 @@ bool anySpheresOverlap (std::span<const ChildSphere> spheres)
                       [&] (std::uint32_t a, std::uint32_t b) { return sizeClass[a] > sizeClass[b]; });
 
     constexpr auto endOfCell = std::numeric_limits<std::uint32_t>::max();
-    std::unordered_map<std::uint64_t, std::uint32_t> firstInCell;
+    std::unordered_map<std::uint64_t, std::uint32_t, KeyHash> firstInCell;
     firstInCell.reserve (spheres.size());
     std::vector<std::uint32_t> nextInCell (spheres.size(), endOfCell);
     std::vector<int> classesEntered;

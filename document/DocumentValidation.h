@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Placement.h"
+#include "document/SeededHash.h"
 
 #include <cstdint>
 #include <span>
@@ -40,6 +41,6 @@ private:
     void enterInCell (size_t index);
 
     std::vector<Vec3> directions;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>, KeyHash> cells;
 };
 } // namespace kestrovane
