@@ -312,7 +312,7 @@ juce::Result readDocumentBytes (const char* data, size_t size, juce::String& roo
         inIdOrder.push_back (std::move (inFileOrder[i]));
     inFileOrder = {};
 
-    if (auto checked = checkDocumentTree (*fileRoot, inIdOrder, *version); checked.failed())
+    if (auto checked = checkDocumentTree (*fileRoot, inIdOrder); checked.failed())
         return checked;
 
     auto tree =

@@ -253,7 +253,7 @@ void AxisDirections::enterInCell (size_t index)
     cells[cellKey (0, x, y, z)].push_back ((std::uint32_t) index);
 }
 
-juce::Result checkDocumentTree (const juce::String& rootId, std::vector<Document::Node>& nodes, int version)
+juce::Result checkDocumentTree (const juce::String& rootId, std::vector<Document::Node>& nodes)
 {
     const SortedNodes tree (nodes);
 
@@ -277,8 +277,9 @@ juce::Result checkDocumentTree (const juce::String& rootId, std::vector<Document
             if (parent == nullptr ||
                 !parent->resolvePlacement (node.position, node.axisId, node.axisPosition, node.radius, resolved))
                 return refuse ("A node has an invalid parent, position or axis attachment.");
-            if (version >= 2)
-                node.position = resolved;
+            // Every version stores the axis point: checked as read, a version 1 file could load
+            // with touching children that overlap once it is written and read again.
+            node.position = resolved;
         }
         for (const auto& childId : node.children)
         {

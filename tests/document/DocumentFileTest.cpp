@@ -427,3 +427,47 @@ TEST_F (DocumentFile, RandomDocumentsComeBackExactly)
     }
 }
 } // namespace kestrovane
+
+namespace kestrovane
+{
+// A version 1 file stores an axis step and a position as written; the point of step 7 on an axis
+// along x lies a unit in the last place beyond 7, so spheres of radius 1 written at 7 and 9 touch
+// in the file but overlap on the axis. Such a file is refused as a version 3 file would be, and a
+// version 1 file that loads saves to a file that loads back to the same tree.
+TEST_F (DocumentFile, VersionOneFilesThatLoadSaveToFilesThatLoadBack)
+{
+    struct Case
+    {
+        int firstStep, secondStep;
+        const char* message;
+    };
+    const Case cases[] = { { 5, 7, "" }, { 7, 9, "Child spheres overlap." } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.firstStep);
+        Document written;
+        testing::TreeBuilder tree { written };
+        const auto axis = tree.addAxis (tree.root());
+        for (const auto step : { c.firstStep, c.secondStep })
+        {
+            const auto child = tree.addChild (tree.root(), { (double) step, 0.0, 0.0 }, 1.0);
+            auto* node = written.state.nodes.edit (child);
+            node->axisId = axis;
+            node->axisPosition = step / axisHalfLength;
+        }
+        const auto file = write ("legacy.inflexion",
+                                 textOf (testing::inVersion (writeDocumentJson (written.state, tree.root(), {}), 1)));
+
+        Document loaded;
+        EXPECT_EQ (loaded.load (file).getErrorMessage(), juce::String (c.message));
+        if (*c.message != 0)
+            continue;
+        const auto saved = folder.getChildFile ("saved.inflexion");
+        ASSERT_TRUE (loaded.save (saved).wasOk());
+        Document again;
+        const auto result = again.load (saved);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (again.state.nodes, loaded.state.nodes);
+    }
+}
+} // namespace kestrovane

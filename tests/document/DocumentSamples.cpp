@@ -115,7 +115,11 @@ DocumentView sampleView()
 
 juce::var sampleDocumentVar (int version)
 {
-    auto document = writeDocumentJson (sampleState(), "a-root", sampleView());
+    return inVersion (writeDocumentJson (sampleState(), "a-root", sampleView()), version);
+}
+
+juce::var inVersion (juce::var document, int version)
+{
     setField (document, k.version, version);
     for (const auto& n : *document[k.nodes].getArray())
     {

@@ -20,6 +20,9 @@ DocumentView sampleView();
 
 // The sample's document object in the given format version (1 to 3), with the view.
 juce::var sampleDocumentVar (int version = 3);
+// A written document object in an older format version: without mirrors below 3, with an integer
+// axis step in place of the axis position in 1.
+juce::var inVersion (juce::var document, int version);
 // A node object of a document object by id, or a void var.
 juce::var nodeWithId (const juce::var& document, const juce::String& id);
 // Sets or removes a field of a parsed object. (DynamicObject::setProperty keeps an old double
