@@ -414,6 +414,26 @@ TEST_F (DocumentFile, ImportTakesItsPlaceOnAnAxis)
     EXPECT_TRUE (testing::satisfiesInvariants (document));
 }
 
+TEST_F (DocumentFile, ImportGoesIntoTheEnteredInflexion)
+{
+    Document document;
+    holdSample (document);
+    ASSERT_TRUE (document.setWorkspace ("d-free"));
+    const auto axisId = document.getWorkspaceNode().axes[0].id;
+    ASSERT_TRUE (document.importSubtree (sampleFile(), { 0.0, 0.0, -5.775 }, axisId, -0.5).wasOk());
+
+    const auto& imported = document.state.nodes.at (document.selection.id);
+    EXPECT_EQ (imported.parent, "d-free");
+    EXPECT_EQ (imported.axisId, axisId);
+    EXPECT_EQ (imported.position, document.getWorkspaceNode().axes[0].pointAt (-0.5));
+    EXPECT_EQ (document.getWorkspaceNode().children.back(), imported.id);
+    EXPECT_EQ (document.state.nodes.at ("a-root").children.size(), 3u);
+    EXPECT_EQ (document.workspaceId, "d-free");
+    EXPECT_TRUE (testing::satisfiesInvariants (document));
+    document.undo();
+    EXPECT_EQ (document.state.nodes, testing::sampleState().nodes);
+}
+
 TEST_F (DocumentFile, ImportRefusesAPlaceTooSmallForTheImportedRoot)
 {
     Document document;
