@@ -19,7 +19,11 @@ juce::Result Document::save (const juce::File& target, const juce::String& subtr
     if (view.has_value() && !isValidView (*view, state.nodes, savedRootId))
         view.reset();
 
-    const auto text = formatDocumentJson (writeDocumentJson (state, savedRootId, view));
+    const auto document = writeDocumentJson (state, savedRootId, view);
+    auto text = formatDocumentJson (document);
+    // The reader takes any layout, so a document that loaded from a compact file saves to one.
+    if (text.size() > maxDocumentBytes)
+        text = formatDocumentJson (document, JsonLayout::compact);
     if (text.size() > maxDocumentBytes)
         return juce::Result::fail ("The document exceeds the 64 MiB file limit.");
 

@@ -422,6 +422,21 @@ juce::String describe (const char* text, const ParseError& error)
 
 constexpr const char* newLine = "\r\n";
 constexpr int indentStep = 2;
+constexpr int compactIndent = -1000000;
+
+// A line break and the indent, unless the layout is compact.
+void startLine (std::string& out, int indent)
+{
+    if (indent < 0)
+        return;
+    out += newLine;
+    out.append ((size_t) indent, ' ');
+}
+
+int deeper (int indent)
+{
+    return indent < 0 ? indent : indent + indentStep;
+}
 
 void writeString (std::string& out, const juce::String& text)
 {
@@ -429,6 +444,18 @@ void writeString (std::string& out, const juce::String& text)
     out += '"';
     for (auto c = text.getCharPointer(); !c.isEmpty();)
     {
+        // Plain ASCII goes over as it is, a run at a time.
+        const auto* run = c.getAddress();
+        auto* end = run;
+        while (*end >= 0x20 && *end < 0x7f && *end != '"' && *end != '\\')
+            ++end;
+        if (end != run)
+        {
+            out.append (run, (size_t) (end - run));
+            c = juce::String::CharPointerType (end);
+            continue;
+        }
+
         const auto ch = (juce::uint32) c.getAndAdvance();
         switch (ch)
         {
@@ -488,6 +515,7 @@ void writeDouble (std::string& out, double value)
         out += ".0";
 }
 
+// A negative indent writes the compact layout.
 void writeValue (std::string& out, const juce::var& value, int indent)
 {
     if (value.isString())
@@ -512,16 +540,14 @@ void writeValue (std::string& out, const juce::var& value, int indent)
         out += '[';
         if (!array->isEmpty())
         {
-            out += newLine;
             for (int i = 0; i < array->size(); ++i)
             {
-                out.append ((size_t) (indent + indentStep), ' ');
-                writeValue (out, array->getReference (i), indent + indentStep);
-                if (i < array->size() - 1)
+                if (i > 0)
                     out += ',';
-                out += newLine;
+                startLine (out, indent + indentStep);
+                writeValue (out, array->getReference (i), deeper (indent));
             }
-            out.append ((size_t) indent, ' ');
+            startLine (out, indent);
         }
         out += ']';
     }
@@ -529,18 +555,16 @@ void writeValue (std::string& out, const juce::var& value, int indent)
     {
         const auto& properties = object->getProperties();
         out += '{';
-        out += newLine;
         for (int i = 0; i < properties.size(); ++i)
         {
-            out.append ((size_t) (indent + indentStep), ' ');
-            writeString (out, properties.getName (i).toString());
-            out += ": ";
-            writeValue (out, *properties.getVarPointerAt (i), indent + indentStep);
-            if (i < properties.size() - 1)
+            if (i > 0)
                 out += ',';
-            out += newLine;
+            startLine (out, indent + indentStep);
+            writeString (out, properties.getName (i).toString());
+            out += indent < 0 ? ":" : ": ";
+            writeValue (out, *properties.getVarPointerAt (i), deeper (indent));
         }
-        out.append ((size_t) indent, ' ');
+        startLine (out, indent);
         out += '}';
     }
     else
@@ -578,8 +602,8 @@ juce::Result parseJson (const char* text, size_t length, std::span<const juce::I
     return parse (text, length, keys, result, &stream);
 }
 
-void writeJson (std::string& out, const juce::var& value)
+void writeJson (std::string& out, const juce::var& value, JsonLayout layout)
 {
-    writeValue (out, value, 0);
+    writeValue (out, value, layout == JsonLayout::compact ? compactIndent : 0);
 }
 } // namespace kestrovane

@@ -41,9 +41,16 @@ struct JsonArrayStream
 juce::Result parseJson (const char* text, size_t length, std::span<const juce::Identifier> keys, juce::var& result,
                         const JsonArrayStream& stream);
 
-/*  Appends `value` in juce::JSON::toString's multi-line layout (two-space indent, CR LF line ends,
-    UTF-8), except that doubles are written in the shortest form that reads back to the same
-    bits, always with a '.' or an exponent so that they read back as doubles.
+// How writeJson lays the text out: juce::JSON::toString's multi-line layout (two-space indent,
+// CR LF line ends), or the same values without any blank between them.
+enum class JsonLayout
+{
+    multiLine,
+    compact
+};
+
+/*  Appends `value` as UTF-8 in the layout, with doubles written in the shortest form that reads
+    back to the same bits, always with a '.' or an exponent so that they read back as doubles.
 */
-void writeJson (std::string& out, const juce::var& value);
+void writeJson (std::string& out, const juce::var& value, JsonLayout layout = JsonLayout::multiLine);
 } // namespace kestrovane

@@ -80,8 +80,7 @@ public:
     }
 
     // Inserts, or replaces the value with the same id. The id may refer into the value.
-    template <typename V = Value>
-    void insert (const juce::String& idToInsert, V&& value)
+    template <typename V = Value> void insert (const juce::String& idToInsert, V&& value)
     {
         const auto id = idToInsert; // copied before the value is moved from
         auto shared = std::make_shared<Value> (std::forward<V> (value));

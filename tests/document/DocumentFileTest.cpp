@@ -635,4 +635,34 @@ TEST_F (DocumentFile, ASaveInProgressIsReadableOnlyByTheDocumentsReaders)
     ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 07777, 0600u);
 }
+
+// Blanks alone can carry the written text past the limit: a compact file just under it loads, and
+// saving it falls back on the compact layout instead of refusing.
+TEST_F (DocumentFile, ADocumentFromACompactFileNearTheLimitSavesCompact)
+{
+    Document document;
+    testing::TreeBuilder tree { document };
+    for (int i = 0; i < 10; ++i)
+        tree.addChild (tree.root(), { 2.0 * i - 9.0, 0.0, 0.0 });
+    const auto inLayout = [&] (JsonLayout layout) {
+        return formatDocumentJson (writeDocumentJson (document.state, tree.root(), {}), layout);
+    };
+    // A description of this length leaves the compact text 100 bytes under the limit, and the
+    // multi-line one over it.
+    const auto length = maxDocumentBytes - 100 - inLayout (JsonLayout::compact).size();
+    ASSERT_GT (inLayout (JsonLayout::multiLine).size() + length, maxDocumentBytes);
+    document.state.nodes.edit (tree.root())->properties.description = juce::String (std::string (length, 'x'));
+    const auto text = inLayout (JsonLayout::compact);
+    ASSERT_EQ (text.size(), maxDocumentBytes - 100);
+    const auto file = write ("compact.inflexion", text);
+
+    Document loaded;
+    ASSERT_TRUE (loaded.load (file).wasOk());
+    const auto saved = folder.getChildFile ("saved.inflexion");
+    ASSERT_TRUE (loaded.save (saved).wasOk());
+    EXPECT_EQ (saved.getSize(), (juce::int64) text.size());
+    Document again;
+    ASSERT_TRUE (again.load (saved).wasOk());
+    EXPECT_EQ (again.state.nodes, document.state.nodes);
+}
 } // namespace kestrovane
