@@ -8,6 +8,7 @@
 #include "bench/document/BenchDocuments.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
+#include "tests/document/DocumentSamples.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,60 +37,22 @@ void resetPeak()
     std::ofstream ("/proc/self/clear_refs") << "5";
 }
 
-// `head` + `count` copies of `element` joined by commas + `tail`, padded with blanks to `size`,
-// with as many copies as fit.
-std::string repeated (const std::string& head, const std::string& element, const std::string& tail, size_t size)
-{
-    const auto count = (size - head.size() - tail.size() + 1) / (element.size() + 1);
-    std::string text;
-    text.reserve (size);
-    text += head;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (i > 0)
-            text += ',';
-        text += element;
-    }
-    text += tail;
-    text.append (size - text.size(), ' ');
-    return text;
-}
+using testing::CostlyFile;
 
-const std::string header = "{\"format\":\"Kestrovane.Inflexion\",\"version\":3,\"root\":\"r\",";
-const std::string rootNode = "{\"id\":\"r\",\"parent\":\"\",\"position\":[0,0,0],\"axisId\":\"\",\"axisPosition\":0,"
-                             "\"chiralMirrorId\":\"\",\"properties\":{\"name\":\"\",\"description\":\"\","
-                             "\"colour\":\"ffffffff\",\"style\":0},\"axes\":[]";
-
-enum class Sample
+// The writer's document, or one of the costly files.
+struct Sample
 {
-    valid,
-    emptyNodesBeforeHeader,
-    unknownArrays,
-    oneLetterChildren,
-    viewOfArrays
+    std::optional<CostlyFile> costly;
+    friend bool operator== (const Sample&, const Sample&) = default;
 };
 
 std::string makeText (Sample sample, size_t size)
 {
-    switch (sample)
-    {
-        case Sample::valid:
-        {
-            for (auto count = bench::nodesNearLimit();; count = count * 99 / 100)
-                if (auto text = bench::textOf (bench::makeDocument (count)); text.size() <= maxDocumentBytes)
-                    return text;
-        }
-        case Sample::emptyNodesBeforeHeader:
-            return repeated ("{\"nodes\":[", "{}",
-                             "],\"format\":\"Kestrovane.Inflexion\",\"version\":3,\"root\":\"x\"}", size);
-        case Sample::unknownArrays:
-            return repeated ("{\"x\":[", "[]", "]}", size);
-        case Sample::oneLetterChildren:
-            return repeated (header + "\"nodes\":[" + rootNode + ",\"children\":[", "\"a\"", "]}]}", size);
-        case Sample::viewOfArrays:
-            return repeated (header + "\"nodes\":[" + rootNode + ",\"children\":[]}],\"view\":[", "[]", "]}", size);
-    }
-    return {};
+    if (sample.costly.has_value())
+        return testing::costlyFileText (*sample.costly, size);
+    for (auto count = bench::nodesNearLimit();; count = count * 99 / 100)
+        if (auto text = bench::textOf (bench::makeDocument (count)); text.size() <= maxDocumentBytes)
+            return text;
 }
 
 const std::string& sampleText (Sample sample, size_t size)
@@ -135,22 +98,25 @@ void read (benchmark::State& state, Sample sample)
 }
 
 const int registered = [] {
-    benchmark::RegisterBenchmark ("Read/Valid", [] (benchmark::State& s) { read (s, Sample::valid); })
+    benchmark::RegisterBenchmark ("Read/Valid", [] (benchmark::State& s) { read (s, {}); })
         ->Arg (64)
         ->Unit (benchmark::kMillisecond)
         ->Iterations (3);
-    const std::pair<const char*, Sample> hostile[] = {
-        { "Read/EmptyNodesBeforeHeader", Sample::emptyNodesBeforeHeader },
-        { "Read/UnknownArrays", Sample::unknownArrays },
-        { "Read/OneLetterChildren", Sample::oneLetterChildren },
-        { "Read/ViewOfArrays", Sample::viewOfArrays },
+    const std::pair<const char*, CostlyFile> costly[] = {
+        { "Read/ValidManyAxes", CostlyFile::manyAxes },
+        { "Read/ValidManyEdges", CostlyFile::manyEdges },
+        { "Read/EmptyNodesBeforeHeader", CostlyFile::emptyNodesBeforeHeader },
+        { "Read/UnknownArrays", CostlyFile::unknownArrays },
+        { "Read/OneLetterChildren", CostlyFile::oneLetterChildren },
+        { "Read/ViewOfArrays", CostlyFile::viewOfArrays },
     };
-    for (const auto& [name, sample] : hostile)
-        benchmark::RegisterBenchmark (name, [sample = sample] (benchmark::State& s) { read (s, sample); })
-            ->Arg (16)
-            ->Arg (64)
-            ->Unit (benchmark::kMillisecond)
-            ->Iterations (1);
+    for (const auto& [name, kind] : costly)
+    {
+        auto* b = benchmark::RegisterBenchmark (name, [kind = kind] (benchmark::State& s) { read (s, { kind }); });
+        if (kind != CostlyFile::manyAxes && kind != CostlyFile::manyEdges)
+            b->Arg (16);
+        b->Arg (64)->Unit (benchmark::kMillisecond)->Iterations (1);
+    }
     return 0;
 }();
 } // namespace

@@ -50,4 +50,20 @@ struct RandomDocument
     DocumentView view;
 };
 RandomDocument makeRandomDocument (std::mt19937_64& random, int maxNodes);
+
+/*  Texts of `size` bytes that cost much to read for their size. Hostile: empty node objects before
+    the header, empty arrays under a name the reader does not know, one node with one-letter
+    children, a view made of empty arrays. Valid, in the compact layout: one node with as many
+    plain axes as fit, and a root with 1,100 children and as many edges between them as fit.
+*/
+enum class CostlyFile
+{
+    emptyNodesBeforeHeader,
+    unknownArrays,
+    oneLetterChildren,
+    viewOfArrays,
+    manyAxes,
+    manyEdges
+};
+std::string costlyFileText (CostlyFile kind, size_t size);
 } // namespace kestrovane::testing

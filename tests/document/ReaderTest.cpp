@@ -349,6 +349,8 @@ TEST (Reader, OpensOnlyRegularFiles)
         { empty, "The document is empty or exceeds the 64 MiB file limit.", {} },
         { sample, "Could not read the complete document.", shrinking() },
         { sample, "The document changed while it was being read.", growing },
+        { sample, "Not enough memory to read the document.",
+          [] (int, char*, size_t) -> long { throw std::bad_alloc(); } }, // no exception escapes
         { sample, "", {} },
     };
     for (const auto& c : cases)
@@ -429,5 +431,36 @@ TEST (Reader, ReadsTheNodesWhereverTheHeaderStands)
     // The parse comes first: a fault in a node read on the way does not hide a later syntax error.
     EXPECT_TRUE (
         readText (beforeEnd (brokenNode, ", \"x\": tru")).result.getErrorMessage().endsWith (": error: Syntax error"));
+}
+} // namespace kestrovane
+
+namespace kestrovane
+{
+// Files at the size limit that once took gigabytes to refuse are refused with a sentence, within a
+// small multiple of their size. A valid file as costly for its size still reads: the bound grows
+// with the size, so a quarter of the limit shows it (the benchmark reads one at the limit).
+TEST (Reader, CostlyFilesAreReadWithinBounds)
+{
+    using testing::CostlyFile;
+    struct Case
+    {
+        CostlyFile kind;
+        size_t size;
+        const char* message;
+    };
+    const Case cases[] = {
+        { CostlyFile::emptyNodesBeforeHeader, maxDocumentBytes, "Invalid node identity, geometry or properties." },
+        { CostlyFile::unknownArrays, maxDocumentBytes, "Unsupported Inflexion format or version." },
+        { CostlyFile::oneLetterChildren, maxDocumentBytes, "Not enough memory to read the document." },
+        { CostlyFile::viewOfArrays, maxDocumentBytes, "Not enough memory to read the document." },
+        { CostlyFile::manyEdges, maxDocumentBytes / 4, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.kind);
+        const auto text = testing::costlyFileText (c.kind, c.size);
+        ASSERT_EQ (text.size(), c.size);
+        EXPECT_EQ (readText (text).result.getErrorMessage(), juce::String (c.message));
+    }
 }
 } // namespace kestrovane
