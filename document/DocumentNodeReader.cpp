@@ -205,7 +205,8 @@ size_t propertiesBytes (const Document::Properties& properties)
 size_t estimatedBytes (const Document::Axis& axis)
 {
     return sizeof (ReadAxis) + 32 + estimatedBytes (axis.id) + estimatedBytes (axis.radiusLabel) +
-           estimatedBytes (axis.positiveLabel) + estimatedBytes (axis.negativeLabel) + propertiesBytes (axis.properties);
+           estimatedBytes (axis.positiveLabel) + estimatedBytes (axis.negativeLabel) +
+           propertiesBytes (axis.properties);
 }
 
 size_t estimatedBytes (const Document::Edge& edge)
@@ -217,7 +218,8 @@ size_t estimatedBytes (const Document::Edge& edge)
 size_t estimatedBytes (const Document::Node& node)
 {
     auto bytes = sizeof (Document::Node) + 96 + estimatedBytes (node.id) + estimatedBytes (node.parent) +
-                 estimatedBytes (node.axisId) + estimatedBytes (node.chiralMirrorId) + propertiesBytes (node.properties);
+                 estimatedBytes (node.axisId) + estimatedBytes (node.chiralMirrorId) +
+                 propertiesBytes (node.properties);
     for (const auto& axis : node.axes)
         bytes += estimatedBytes (axis);
     for (const auto& edge : node.edges)

@@ -13,6 +13,7 @@
 namespace
 {
 using kestrovane::Document;
+using kestrovane::Selection;
 using kestrovane::Vec3;
 
 constexpr double childRadius = 0.01;
@@ -124,9 +125,28 @@ void BM_MoveAmongSiblings (benchmark::State& state)
     state.SetComplexityN (count);
 }
 
+// A move after an edit elsewhere in the document (a colour), as when a drag follows the inspector.
+void BM_MoveAfterRecolour (benchmark::State& state)
+{
+    const auto count = (int) state.range (0);
+    Document document;
+    const auto moved = buildSiblings (document, count);
+    const auto start = document.findNode (moved)->position;
+    auto flip = false;
+    for (auto _ : state)
+    {
+        flip = !flip;
+        document.applyStyle (Selection::Kind::inflexion, moved, juce::Colour (flip ? 0xff102030u : 0xff405060u), 0);
+        if (!document.moveInflexion (moved, start + Vec3 { flip ? -0.05 : 0.0, 0.0, 0.0 }))
+            throw std::logic_error ("the benchmark's move was refused");
+    }
+    state.counters["siblings"] = count;
+}
+
 BENCHMARK (BM_AxisGamut)->Arg (125)->Arg (250)->Arg (500)->Arg (1000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (BM_AxisWarp)->Arg (125)->Arg (250)->Arg (500)->Arg (1000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (BM_AxisBias)->Arg (125)->Arg (250)->Arg (500)->Arg (1000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (BM_AxisDirection)->Arg (125)->Arg (250)->Arg (500)->Arg (1000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (BM_MoveAmongSiblings)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->Complexity();
+BENCHMARK (BM_MoveAfterRecolour)->Arg (100000)->Unit (benchmark::kMillisecond);
 } // namespace
