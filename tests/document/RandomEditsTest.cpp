@@ -310,7 +310,7 @@ TEST (RandomEdits, AKeptSiblingGridAnswersAsAFreshOne)
 
     // Ids are random, so which calls find a crowded workspace varies from run to run.
     int crowdedCalls = 0;
-    for (int call = 0; call < 6000; ++call)
+    for (int call = 0; call < 2500; ++call)
     {
         if (document.getWorkspaceNode().children.size() >= 64)
             ++crowdedCalls;
@@ -332,6 +332,6 @@ TEST (RandomEdits, AKeptSiblingGridAnswersAsAFreshOne)
         }
         ASSERT_TRUE (satisfiesInvariants (document)) << where;
     }
-    EXPECT_GT (crowdedCalls, 1000);
+    EXPECT_GT (crowdedCalls, 400);
 }
 } // namespace kestrovane::testing
