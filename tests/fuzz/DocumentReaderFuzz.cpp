@@ -1,6 +1,7 @@
 // Arbitrary bytes into the document reader: it must refuse or accept without crashing, hanging
 // or undefined behaviour. What it accepts, from a file of any version, must also survive the
-// writer: written again, it reads back to the same tree and view, and writes the same text.
+// writer: written again in either layout, it reads back to the same tree and view, and writes the
+// same text.
 
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
@@ -24,18 +25,23 @@ void checkRoundTrip (const juce::String& rootId, const Document::NodeMap& nodes,
     Document::State state;
     state.rootId = rootId;
     state.nodes = nodes;
-    const auto written = formatDocumentJson (writeDocumentJson (state, rootId, view));
+    const auto document = writeDocumentJson (state, rootId, view);
+    const auto written = formatDocumentJson (document);
 
-    juce::String rootAgain;
-    Document::NodeMap nodesAgain;
-    std::optional<DocumentView> viewAgain;
-    if (readDocumentBytes (written.data(), written.size(), rootAgain, nodesAgain, &viewAgain).failed())
-        fail ("the written text does not read");
-    if (rootAgain != rootId || !(nodesAgain == nodes) || viewAgain != view)
-        fail ("the tree or view changed");
-    state.nodes = nodesAgain;
-    if (formatDocumentJson (writeDocumentJson (state, rootAgain, viewAgain)) != written)
-        fail ("the text changed");
+    // Both layouts, the compact one being what a save near the file limit writes.
+    for (const auto& text : { written, formatDocumentJson (document, JsonLayout::compact) })
+    {
+        juce::String rootAgain;
+        Document::NodeMap nodesAgain;
+        std::optional<DocumentView> viewAgain;
+        if (readDocumentBytes (text.data(), text.size(), rootAgain, nodesAgain, &viewAgain).failed())
+            fail ("the written text does not read");
+        if (rootAgain != rootId || !(nodesAgain == nodes) || viewAgain != view)
+            fail ("the tree or view changed");
+        state.nodes = nodesAgain;
+        if (formatDocumentJson (writeDocumentJson (state, rootAgain, viewAgain)) != written)
+            fail ("the text changed");
+    }
 }
 } // namespace
 
