@@ -303,7 +303,8 @@ TEST (RandomEdits, AKeptSiblingGridAnswersAsAFreshOne)
     {
         const auto axis = tree.addAxis (tree.root(), direction);
         for (int i = 0; i < 24; ++i)
-            tree.attach (tree.addChild (tree.root(), {}, 0.05), axis, i < 12 ? -0.98 + 0.02 * i : 0.76 + 0.02 * (i - 12));
+            tree.attach (tree.addChild (tree.root(), {}, 0.05), axis,
+                         i < 12 ? -0.98 + 0.02 * i : 0.76 + 0.02 * (i - 12));
     }
     ASSERT_TRUE (satisfiesInvariants (document));
     RandomEditor editor (document, seed, 400);
