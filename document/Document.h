@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -26,6 +27,8 @@ bool isValidStyle (int style);
 
 // A fresh random 32-digit hexadecimal id not in `used`; it is added to `used`.
 juce::String makeUniqueId (std::set<juce::String>& used);
+
+struct ChildSphere;
 
 /*  The one editable document: the inflexion tree, the entered workspace, the selection, undo,
     revisions and the file. Message thread only. Edits are all or nothing: a refused edit leaves
@@ -212,12 +215,53 @@ public:
                                 double axisPosition);
 
 private:
+    class SiblingIndex;
+    // A sibling index is this document's alone: a copy of the document starts without one.
+    struct SiblingCache
+    {
+        std::shared_ptr<SiblingIndex> index;
+
+        SiblingCache() = default;
+        SiblingCache (const SiblingCache&) {}
+        SiblingCache& operator= (const SiblingCache&)
+        {
+            index.reset();
+            return *this;
+        }
+    };
+
     void takeNewRevision();
     void endAnyGesture();
+
+    // childrenFitTogether for children of a node of this tree; for a node with many children
+    // through the sibling index, made for it when the tree holds no current one.
+    bool childrenFit (const Node& parent, const std::vector<ChildSphere>& spheres) const;
+    // Whether the sibling index describes the children of that node in the tree as it stands.
+    bool siblingIndexDescribes (const juce::String& parentId) const;
+    // After an edit stored new spheres for children of that node (and changed nothing else of
+    // them): keeps the sibling index, if it described the tree before the edit.
+    void keepSiblingIndex (const juce::String& parentId, const std::vector<ChildSphere>& spheres, bool described);
+    // Around an edit that moves no child and changes no children list (names, styles, labels,
+    // links, axes and edges): the sibling index keeps describing the tree, if it did before.
+    bool siblingIndexCurrent() const;
+    void keepSiblingIndex (bool wasCurrent);
+    // After addInflexion appended a child to the workspace.
+    void keepSiblingIndexAdding (const Node& child, bool wasCurrent);
+
+    // Value edits' shared steps: a child and its mirror slid along an axis (empty when they do not
+    // resolve or fit), storing them, and storing a changed workspace axis with its moved children.
+    std::vector<ChildSphere> slideAlongAxis (const Node& parent, const Node& node, const Axis& axis,
+                                             double axisPosition) const;
+    void storeSlide (const juce::String& parentId, const std::vector<ChildSphere>& spheres, double axisPosition);
+    bool storeAxis (const Axis& changed, bool movesChildren);
+    bool setAxisNumber (const juce::String& axisId, double value, bool (*isValid) (double), double Axis::*field);
+
     // Makes the last state of `source` current and keeps the current one on `keeper`.
     void restoreFrom (std::vector<State>& source, std::vector<State>& keeper);
     // Every node, axis and edge id in use, for makeUniqueId.
     std::set<juce::String> collectUsedIds() const;
     bool isWorkspaceOrChild (const Node& node) const;
+
+    mutable SiblingCache siblingCache;
 };
 } // namespace kestrovane

@@ -23,9 +23,11 @@ juce::String Document::addInflexion (const Vec3& position, const juce::String& a
     // The default comes from a settings file; a bad value there must not make a document the reader refuses.
     node.properties.style = isValidStyle (defaultStyle) ? defaultStyle : 0;
 
+    const auto indexCurrent = siblingIndexCurrent();
     pushUndo();
     state.nodes.insert (id, std::move (node));
     state.nodes.edit (workspaceId)->children.push_back (id);
+    keepSiblingIndexAdding (state.nodes.at (id), indexCurrent);
     selection = { Selection::Kind::inflexion, id };
     notifyChanged();
     return id;
@@ -47,8 +49,10 @@ juce::String Document::addAxis (const Vec3& requested)
     axis.properties.name = "Axis";
     const auto id = axis.id;
 
+    const auto indexCurrent = siblingIndexCurrent();
     pushUndo();
     state.nodes.edit (workspaceId)->axes.push_back (std::move (axis));
+    keepSiblingIndex (indexCurrent);
     selection = { Selection::Kind::axis, id };
     notifyChanged();
     return id;
@@ -74,8 +78,10 @@ juce::String Document::addEdge (const juce::String& fromId, const juce::String& 
     edge.properties.name = "Edge";
     const auto id = edge.id;
 
+    const auto indexCurrent = siblingIndexCurrent();
     pushUndo();
     state.nodes.edit (workspaceId)->edges.push_back (std::move (edge));
+    keepSiblingIndex (indexCurrent);
     selection = { Selection::Kind::edge, id };
     notifyChanged();
     return id;
@@ -95,7 +101,7 @@ bool Document::linkAxis (const juce::String& nodeId, const juce::String& axisId)
     const auto t = axis->positionOf (dot (node->position, axis->direction));
     Vec3 point;
     if (!parent.resolvePlacement (axis->pointAt (t), axisId, t, node->radius, point) ||
-        !childrenFitTogether (parent, state.nodes, { { node->id, point, node->radius } }))
+        !childrenFit (parent, { { node->id, point, node->radius } }))
         return false;
 
     pushUndo();
@@ -115,6 +121,7 @@ bool Document::unlinkAxis (const juce::String& nodeId)
     const auto id = node->id;
     const auto partnerId = node->chiralMirrorId;
 
+    const auto indexCurrent = siblingIndexCurrent();
     pushUndo();
     auto* unlinked = state.nodes.edit (id);
     unlinked->axisId = {};
@@ -122,6 +129,7 @@ bool Document::unlinkAxis (const juce::String& nodeId)
     unlinked->axisPosition = 0.0;
     if (partnerId.isNotEmpty())
         state.nodes.edit (partnerId)->chiralMirrorId = {};
+    keepSiblingIndex (indexCurrent);
     notifyChanged();
     return true;
 }
@@ -140,7 +148,7 @@ juce::String Document::createChiralMirror (const juce::String& nodeId)
     const auto t = -node->axisPosition;
     Vec3 point;
     if (!parent.resolvePlacement (axis->pointAt (t), node->axisId, t, node->radius, point) ||
-        !childrenFitTogether (parent, state.nodes, { { {}, point, node->radius } }))
+        !childrenFit (parent, { { {}, point, node->radius } }))
         return {};
 
     auto used = collectUsedIds();
@@ -226,7 +234,7 @@ bool Document::linkChiralMirror (const juce::String& nodeId, const juce::String&
     const auto t = -node->axisPosition;
     Vec3 point;
     if (!parent.resolvePlacement (axis->pointAt (t), node->axisId, t, partner->radius, point) ||
-        !childrenFitTogether (parent, state.nodes, { { partner->id, point, partner->radius } }))
+        !childrenFit (parent, { { partner->id, point, partner->radius } }))
         return false;
 
     const auto id = node->id;
@@ -251,9 +259,11 @@ bool Document::unlinkChiralMirror (const juce::String& nodeId)
     const auto id = node->id;
     const auto partnerId = node->chiralMirrorId;
 
+    const auto indexCurrent = siblingIndexCurrent();
     pushUndo();
     state.nodes.edit (id)->chiralMirrorId = {};
     state.nodes.edit (partnerId)->chiralMirrorId = {};
+    keepSiblingIndex (indexCurrent);
     notifyChanged();
     return true;
 }

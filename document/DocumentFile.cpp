@@ -3,48 +3,12 @@
 #include "document/DocumentFileAccess.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
+#include "document/SeededHash.h"
 
 #include <unordered_map>
 
 namespace kestrovane
 {
-namespace
-{
-struct StringHash
-{
-    size_t operator() (const juce::String& s) const noexcept { return s.hash(); }
-};
-
-// Writes beside the target and then renames over it, so that a failure leaves the old file.
-juce::Result writeReplacing (const juce::File& target, const std::string& text)
-{
-    // Saving through a symbolic link replaces what it points to and keeps the link.
-    const auto destination = resolveSymbolicLinks (target);
-    if (!destination.has_value())
-        return juce::Result::fail ("Could not replace the destination file.");
-
-    juce::TemporaryFile temporary (*destination);
-    {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-        if (!out.openedOk())
-            return juce::Result::fail ("Could not open a temporary file for saving.");
-        if (!out.write (text.data(), text.size()))
-            return juce::Result::fail ("Could not write the document.");
-        out.flush();
-        if (out.getStatus().failed())
-            return out.getStatus();
-    }
-    // A short write of the stream's last buffer does not show in its status.
-    if (temporary.getFile().getSize() != (juce::int64) text.size())
-        return juce::Result::fail ("Could not write the document.");
-
-    if (!copyPermissions (*destination, temporary.getFile()) ||
-        !replaceWithTemporary (temporary.getFile(), *destination))
-        return juce::Result::fail ("Could not replace the destination file.");
-    return juce::Result::ok();
-}
-} // namespace
-
 juce::Result Document::save (const juce::File& target, const juce::String& subtreeId)
 {
     const auto savedRootId = subtreeId.isEmpty() ? state.rootId : subtreeId;
@@ -55,11 +19,15 @@ juce::Result Document::save (const juce::File& target, const juce::String& subtr
     if (view.has_value() && !isValidView (*view, state.nodes, savedRootId))
         view.reset();
 
-    const auto text = formatDocumentJson (writeDocumentJson (state, savedRootId, view));
+    const auto document = writeDocumentJson (state, savedRootId, view);
+    auto text = formatDocumentJson (document);
+    // The reader takes any layout, so a document that loaded from a compact file saves to one.
+    if (text.size() > maxDocumentBytes)
+        text = formatDocumentJson (document, JsonLayout::compact);
     if (text.size() > maxDocumentBytes)
         return juce::Result::fail ("The document exceeds the 64 MiB file limit.");
 
-    if (auto written = writeReplacing (target, text); written.failed())
+    if (auto written = replaceFileContent (target, text); written.failed())
         return written;
 
     if (subtreeId.isEmpty())
@@ -123,7 +91,7 @@ juce::Result Document::importSubtree (const juce::File& source, const Vec3& posi
     }
 
     // Ids of the three kinds never collide within a file, so one mapping serves them all.
-    std::unordered_map<juce::String, juce::String, StringHash> fresh;
+    std::unordered_map<juce::String, juce::String, IdHash> fresh;
     for (const auto& node : fileNodes)
     {
         fresh[node.id] = makeUniqueId (used);

@@ -2,12 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
+#include <string_view>
 
 namespace kestrovane
 {
 /*  File access for saving and reading documents, where JUCE's streams fall short: a FIFO must
-    not block the reader, and a replaced document keeps its permission bits and its symbolic link.
+    not block the reader, a replaced document keeps its permission bits and its symbolic link, and
+    a document being saved is never readable by more users than the document itself.
 */
 
 /*  Reads a whole regular file of 1 to maxBytes bytes into `data`. Anything but a regular file is
@@ -15,13 +18,28 @@ namespace kestrovane
 */
 juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data);
 
-// The file that saving to `file` replaces: the end of a chain of symbolic links, or the file
-// itself; nothing when the links go round in a circle.
+/*  The file that saving to `file` replaces, found as the kernel follows the path: each symbolic
+    link met on the way, in a folder of the path or at its end, is replaced by its target, read
+    relative to the folder that holds the link. Nothing when that takes more than 40 links, as the
+    kernel would refuse. A path that leads nowhere comes back as far as it went, with the rest
+    unchanged, for the write to fail on.
+*/
 std::optional<juce::File> resolveSymbolicLinks (const juce::File& file);
 
-// Gives `temporary` the permission bits of `target`, when the target exists.
-bool copyPermissions (const juce::File& target, const juce::File& temporary);
+/*  Writes `text` to a new file beside the file that `target` resolves to and renames it over that
+    file in one step, so that a failure leaves the old file as it was. The new file has the
+    permission bits of the one it replaces before its first byte is written. Fails with the
+    save's sentence for the step that failed.
+*/
+juce::Result replaceFileContent (const juce::File& target, std::string_view text);
 
-// Replaces the target with the temporary file in one step; on failure the target is as it was.
-bool replaceWithTemporary (const juce::File& temporary, const juce::File& target);
+/*  For tests: stand-ins for the read and write system calls on document files, to shorten, grow
+    or fail what those calls do. Empty, as production leaves them, the system calls run.
+*/
+struct FileAccessSeam
+{
+    std::function<long (int descriptor, char* buffer, size_t size)> read;
+    std::function<long (int descriptor, const char* bytes, size_t size)> write;
+};
+FileAccessSeam& fileAccessSeam();
 } // namespace kestrovane

@@ -2,14 +2,20 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrovane
 {
 namespace
 {
+// The kernel's limit on the symbolic links that one path may follow.
+constexpr int maxSymbolicLinks = 40;
+
 struct Descriptor
 {
     int fd;
@@ -20,16 +26,83 @@ struct Descriptor
     }
 };
 
-ssize_t readRetrying (int fd, char* buffer, size_t size)
+long readSome (int fd, char* buffer, size_t size)
+{
+    if (const auto& read = fileAccessSeam().read)
+        return read (fd, buffer, size);
+    return (long) ::read (fd, buffer, size);
+}
+
+long writeSome (int fd, const char* bytes, size_t size)
+{
+    if (const auto& write = fileAccessSeam().write)
+        return write (fd, bytes, size);
+    return (long) ::write (fd, bytes, size);
+}
+
+long readRetrying (int fd, char* buffer, size_t size)
 {
     for (;;)
     {
-        const auto result = ::read (fd, buffer, size);
+        const auto result = readSome (fd, buffer, size);
         if (result >= 0 || errno != EINTR)
             return result;
     }
 }
+
+bool writeAll (int fd, std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        const auto result = writeSome (fd, bytes.data(), bytes.size());
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return false;
+        bytes.remove_prefix ((size_t) result);
+    }
+    return true;
+}
+
+// The components of a path, the first last, so that the next one is at the back.
+void pushComponents (std::vector<std::string>& pending, const std::string& path)
+{
+    std::vector<std::string> components;
+    size_t start = 0;
+    for (;;)
+    {
+        const auto end = path.find ('/', start);
+        components.push_back (path.substr (start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    pending.insert (pending.end(), components.rbegin(), components.rend());
+}
+
+std::optional<std::string> readLink (const std::string& path, size_t sizeHint)
+{
+    std::string target (std::max<size_t> (sizeHint, 64), '\0');
+    for (;;)
+    {
+        const auto length = ::readlink (path.c_str(), target.data(), target.size());
+        if (length < 0)
+            return std::nullopt;
+        if ((size_t) length < target.size())
+        {
+            target.resize ((size_t) length);
+            return target;
+        }
+        target.resize (target.size() * 2);
+    }
+}
 } // namespace
+
+FileAccessSeam& fileAccessSeam()
+{
+    static FileAccessSeam seam;
+    return seam;
+}
 
 juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data)
 {
@@ -66,29 +139,93 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
 
 std::optional<juce::File> resolveSymbolicLinks (const juce::File& file)
 {
-    auto target = file;
-    // As many links as the kernel follows in one path.
-    for (int links = 0; links < 40; ++links)
+    // Resolved components contain no link, so ".." is the parent of what was resolved so far, as
+    // for the kernel; joining a link's target to the link's own path as text would not be.
+    std::vector<std::string> pending;
+    pushComponents (pending, file.getFullPathName().toStdString());
+    std::string resolved;
+    int links = 0;
+    while (!pending.empty())
     {
-        if (!target.isSymbolicLink())
-            return target;
-        target = target.getLinkedTarget();
+        const auto name = std::move (pending.back());
+        pending.pop_back();
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..")
+        {
+            resolved.resize (std::min (resolved.size(), resolved.rfind ('/')));
+            continue;
+        }
+
+        const auto candidate = resolved + "/" + name;
+        struct stat info;
+        const auto found = ::lstat (candidate.c_str(), &info) == 0;
+        if (found && S_ISLNK (info.st_mode))
+        {
+            const auto target = readLink (candidate, (size_t) info.st_size + 1);
+            if (++links > maxSymbolicLinks || !target.has_value())
+                return std::nullopt;
+            if (target->starts_with ('/'))
+                resolved.clear();
+            pushComponents (pending, *target);
+            continue;
+        }
+
+        resolved = candidate;
+        if (!pending.empty() && (!found || !S_ISDIR (info.st_mode)))
+        {
+            // No folder to go on in: the rest stays as it is.
+            while (!pending.empty())
+            {
+                resolved += "/" + pending.back();
+                pending.pop_back();
+            }
+        }
     }
-    return std::nullopt;
+    return juce::File (resolved.empty() ? "/" : resolved);
 }
 
-bool copyPermissions (const juce::File& target, const juce::File& temporary)
+juce::Result replaceFileContent (const juce::File& target, std::string_view text)
 {
+    // Saving through a symbolic link replaces what it points to and keeps the link.
+    const auto destination = resolveSymbolicLinks (target);
+    if (!destination.has_value())
+        return juce::Result::fail ("Could not replace the destination file.");
+    const auto destinationPath = destination->getFullPathName();
+
+    // Without a file there (or a folder on the way), the new file is made as for a new document,
+    // and opening it fails where the folder is not there to hold it.
+    std::optional<mode_t> keptMode;
     struct stat info;
-    if (::stat (target.getFullPathName().toRawUTF8(), &info) != 0)
-        return errno == ENOENT;
-    return ::chmod (temporary.getFullPathName().toRawUTF8(), info.st_mode & 07777) == 0;
-}
+    if (::stat (destinationPath.toRawUTF8(), &info) == 0)
+    {
+        // A folder cannot be replaced by a file.
+        if (S_ISDIR (info.st_mode))
+            return juce::Result::fail ("Could not replace the destination file.");
+        keptMode = info.st_mode & 07777;
+    }
 
-bool replaceWithTemporary (const juce::File& temporary, const juce::File& target)
-{
-    // rename() replaces the name atomically; JUCE's replaceFileIn falls back to copying over
-    // the target, which a failure can leave half written.
-    return ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    juce::TemporaryFile temporary (*destination);
+    const auto temporaryPath = temporary.getFile().getFullPathName();
+    // Owner-only until it has the replaced file's bits, which are set before the first byte. A
+    // new document gets what JUCE's streams would give it.
+    const Descriptor descriptor { ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                          keptMode.has_value() ? 0600 : 0644) };
+    if (descriptor.fd < 0)
+        return juce::Result::fail ("Could not open a temporary file for saving.");
+    if (keptMode.has_value() && ::fchmod (descriptor.fd, *keptMode) != 0)
+        return juce::Result::fail ("Could not replace the destination file.");
+
+    if (!writeAll (descriptor.fd, text))
+        return juce::Result::fail ("Could not write the document.");
+    // As JUCE's stream flushes: its failure is the system's own message.
+    if (::fsync (descriptor.fd) != 0)
+        return juce::Result::fail (juce::String (std::strerror (errno)));
+
+    // rename() replaces the name atomically; JUCE's replaceFileIn falls back to copying over the
+    // target, which a failure can leave half written.
+    if (::rename (temporaryPath.toRawUTF8(), destinationPath.toRawUTF8()) != 0)
+        return juce::Result::fail ("Could not replace the destination file.");
+    return juce::Result::ok();
 }
 } // namespace kestrovane

@@ -2,13 +2,12 @@
 
 #include "document/DocumentFileAccess.h"
 #include "document/DocumentKeys.h"
+#include "document/DocumentNodeReader.h"
 #include "document/DocumentValidation.h"
 #include "document/DocumentWriter.h"
 #include "document/Json.h"
 
 #include <memory>
-#include <string_view>
-#include <unordered_set>
 
 namespace kestrovane
 {
@@ -19,249 +18,208 @@ juce::Result refuse (const char* message)
     return juce::Result::fail (message);
 }
 
-// The first half of reading: every node, axis, edge and child reference with its field checks.
-class NodeReader
+// What one file may make the reader build, as estimated from what it builds: a small multiple of
+// the file's size, and enough for any small file. The writer's documents stay far below it.
+constexpr size_t maxReadBytesPerFileByte = 8;
+constexpr size_t minReadBudget = 16 << 20;
+
+// The format version of a document object whose header is complete and valid.
+std::optional<int> headerVersion (const juce::var& document)
 {
-public:
-    // `expectedIds` sizes the set of used ids (a guess; it may be exceeded).
-    NodeReader (int formatVersion, size_t expectedIds)
-        : version (formatVersion)
-    {
-        used.reserve (expectedIds);
-    }
+    const auto& k = documentKeys();
+    const auto format = readString (document, k.format);
+    const auto version = readInt (document[k.version]);
+    const auto root = readString (document, k.root);
+    if (!format || *format != "Kestrovane.Inflexion" || !version || *version < 1 || *version > 3 || !root ||
+        root->isEmpty())
+        return std::nullopt;
+    return version;
+}
 
-    juce::Result read (const juce::var& element, Document::Node& node)
-    {
-        const auto id = readString (element, k.id);
-        const auto parent = readString (element, k.parent);
-        const auto axisId = readString (element, k.axisId);
-        const auto position = readVector3 (element[k.position]);
-        const auto properties = readProperties (element[k.properties]);
-        if (!claim (id) || !parent || !axisId || !position || !properties)
-            return refuse ("Invalid node identity, geometry or properties.");
-        if (version == 3)
-        {
-            const auto mirror = readString (element, k.chiralMirrorId);
-            if (!mirror)
-                return refuse ("Invalid node identity, geometry or properties.");
-            node.chiralMirrorId = *mirror;
-        }
-        node.id = *id;
-        node.parent = *parent;
-        node.axisId = *axisId;
-        node.position = *position;
-        node.properties = *properties;
+// What the whole-tree checks add: the nodes sorted by id, the lookups, the walk, the edge pairs.
+constexpr size_t checkBytesPerNode = 2 * sizeof (Document::Node) + 256;
+constexpr size_t checkBytesPerReference = 96;
 
-        if (const auto* radius = findProperty (element, k.radius))
-        {
-            const auto value = readNumber (*radius);
-            if (!value || !isValidRadius (*value))
-                return refuse ("Invalid inflexion radius.");
-            node.radius = *value;
-        }
-
-        if (version == 1)
-        {
-            const auto step = readInt (element[k.axisStep]);
-            if (!step)
-                return refuse ("Invalid legacy integer axis step.");
-            node.axisPosition = *step / axisHalfLength;
-        }
-        else
-        {
-            const auto axisPosition = readNumber (element[k.axisPosition]);
-            if (!axisPosition)
-                return refuse ("Invalid normalized axis position.");
-            node.axisPosition = *axisPosition;
-        }
-
-        const auto* axes = element[k.axes].getArray();
-        const auto* children = element[k.children].getArray();
-        if (axes == nullptr || children == nullptr)
-            return refuse ("Node axes and children must be arrays.");
-
-        node.axes.reserve ((size_t) axes->size());
-        AxisDirections directions;
-        for (const auto& axisElement : *axes)
-        {
-            Document::Axis axis;
-            if (auto result = readAxis (axisElement, axis); result.failed())
-                return result;
-            if (!directions.enterUnlessParallel (axis.direction))
-                return refuse ("Parallel axes describe the same diameter.");
-            node.axes.push_back (std::move (axis));
-        }
-
-        node.children.reserve ((size_t) children->size());
-        for (const auto& child : *children)
-        {
-            if (!child.isString() || child.toString().isEmpty())
-                return refuse ("Child references must be nonempty strings.");
-            node.children.push_back (child.toString());
-        }
-
-        if (const auto* edges = findProperty (element, k.edges))
-        {
-            const auto* array = edges->getArray();
-            if (array == nullptr)
-                return refuse ("Node edges must be an array.");
-            node.edges.reserve ((size_t) array->size());
-            for (const auto& edgeElement : *array)
-            {
-                Document::Edge edge;
-                const auto edgeId = readString (edgeElement, k.id);
-                const auto from = readString (edgeElement, k.from);
-                const auto to = readString (edgeElement, k.to);
-                const auto edgeProperties = readProperties (edgeElement[k.properties]);
-                if (!claim (edgeId) || !from || !to || from->isEmpty() || to->isEmpty() || *from == *to ||
-                    !edgeProperties)
-                    return refuse ("Invalid edge identity, endpoints or properties.");
-                node.edges.push_back ({ *edgeId, *from, *to, *edgeProperties });
-            }
-        }
-        return juce::Result::ok();
-    }
-
-private:
-    // A non-empty id not used before by any node, axis or edge of the file; it is then used. The
-    // set holds views of the ids' text, which the nodes read keep alive.
-    bool claim (const std::optional<juce::String>& id)
-    {
-        return id && id->isNotEmpty() && used.insert ({ id->toRawUTF8(), id->getNumBytesAsUTF8() }).second;
-    }
-
-    juce::Result readAxis (const juce::var& element, Document::Axis& axis)
-    {
-        const auto id = readString (element, k.id);
-        const auto direction = readVector3 (element[k.direction]);
-        const auto properties = readProperties (element[k.properties]);
-        if (!claim (id) || !direction || !(std::abs (vectorLength (*direction) - 1.0) <= 1e-5) || !properties)
-            return refuse ("Invalid axis identity, direction or properties.");
-        axis.id = *id;
-        // A direction the editor normalized is kept bit for bit: normalizing it again moves a third
-        // of them by a unit in the last place, and their attached children with them.
-        axis.direction =
-            std::abs (vectorLength (*direction) - 1.0) <= 1e-15 ? *direction : normalizedVector (*direction);
-        axis.properties = *properties;
-
-        const auto readRanged = [&] (const juce::Identifier& key, bool (*isValid) (double), double& out) {
-            const auto* value = findProperty (element, key);
-            if (value == nullptr)
-                return true;
-            const auto number = readNumber (*value);
-            if (!number || !isValid (*number))
-                return false;
-            out = *number;
-            return true;
-        };
-        const auto readLabel = [&] (const juce::Identifier& key, juce::String& out) {
-            const auto* value = findProperty (element, key);
-            if (value == nullptr)
-                return true;
-            if (!value->isString())
-                return false;
-            out = value->toString();
-            return true;
-        };
-
-        if (!readRanged (k.gamut, isValidGamut, axis.gamut))
-            return refuse ("Invalid axis gamut.");
-        if (!readRanged (k.warp, isValidWarp, axis.warp))
-            return refuse ("Invalid axis warp.");
-        if (!readRanged (k.bias, isValidBias, axis.bias))
-            return refuse ("Invalid axis bias.");
-        if (!readLabel (k.radiusLabel, axis.radiusLabel))
-            return refuse ("Invalid axis radius label.");
-        if (!readLabel (k.positiveLabel, axis.positiveLabel))
-            return refuse ("Invalid axis positive polarity label.");
-        if (!readLabel (k.negativeLabel, axis.negativeLabel))
-            return refuse ("Invalid axis negative polarity label.");
-        if (const auto* flag = findProperty (element, k.usePercentage))
-        {
-            if (!flag->isBool())
-                return refuse ("Invalid axis percentage flag.");
-            axis.usePercentage = (bool) *flag;
-        }
-        return juce::Result::ok();
-    }
-
-    const DocumentKeys& k = documentKeys();
-    const int version;
-    std::unordered_set<std::string_view> used;
-};
 /*  Reads the node objects while the text is parsed, so that the parsed form of a large file is
-    never held whole. It needs the version before the nodes, where the writer puts it; when the
-    file is otherwise (no version yet, a second nodes array) it gives up, and the caller reads the
-    nodes from a whole parse instead.
+    never held whole, and the axes and edges of each node while the node is parsed, so that only
+    their values are held. Builds no node before the header it depends on is known: an array met
+    before a complete header is skipped unbuilt, for a second pass over the text to read. Every
+    array of "nodes" starts afresh, since the last one is the one that counts.
 */
 class StreamedNodes
 {
 public:
-    // `textSize` guesses the number of nodes: the writer's node takes a few hundred bytes.
-    explicit StreamedNodes (size_t textSize)
+    // In a second pass, only the `onlyArray`-th array is read, with the version the header gave.
+    StreamedNodes (size_t textSize, JsonBudget& readBudget, int fixedVersion = 0, size_t onlyArray = 0)
         : expectedNodes (textSize / 400)
-    {}
-
-    JsonArrayStream stream()
+        , budget (readBudget)
+        , givenVersion (fixedVersion)
+        , wantedArray (onlyArray)
     {
-        return { documentKeys().nodes, [this] (const juce::var& document) { begin (document); },
-                 [this] (juce::var&& element) { take (element); } };
+        const auto& k = documentKeys();
+        nodesStream = { [this] (const juce::var& document) { return begin (document); },
+                        [this] (juce::var&& element) { return take (element); }, [this] (size_t n) { count = n; } };
+        axesStream = { [this] (const juce::var&) { return restart (axes); },
+                       [this] (juce::var&& element) {
+                           return keep (axes, readAxisFields (element), [] (const ReadAxis& a) {
+                               return estimatedBytes (a.axis) + (a.id ? estimatedBytes (*a.id) : 0);
+                           });
+                       },
+                       {} };
+        edgesStream = { [this] (const juce::var&) { return restart (edges); },
+                        [this] (juce::var&& element) {
+                            return keep (edges, readEdgeFields (element), [] (const ReadEdge& e) {
+                                return estimatedBytes (e.edge) + (e.id ? estimatedBytes (*e.id) : 0);
+                            });
+                        },
+                        {} };
+
+        schema.properties.keys = { { k.name }, { k.description }, { k.colour }, { k.style } };
+        schema.selection.keys = { { k.kind }, { k.id } };
+        schema.view.keys = { { k.selection, &schema.selection },
+                             { k.workspace },
+                             { k.yaw },
+                             { k.pitch },
+                             { k.zoom },
+                             { k.pivot },
+                             { k.pan },
+                             { k.anchor } };
+        schema.axis.keys = { { k.id },
+                             { k.direction },
+                             { k.gamut },
+                             { k.warp },
+                             { k.bias },
+                             { k.radiusLabel },
+                             { k.positiveLabel },
+                             { k.negativeLabel },
+                             { k.usePercentage },
+                             { k.properties, &schema.properties } };
+        schema.edge.keys = { { k.id }, { k.from }, { k.to }, { k.properties, &schema.properties } };
+        schema.node.keys = { { k.id },
+                             { k.parent },
+                             { k.position },
+                             { k.radius },
+                             { k.axisId },
+                             { k.axisPosition },
+                             { k.axisStep },
+                             { k.chiralMirrorId },
+                             { k.properties, &schema.properties },
+                             { k.axes, &schema.axis, &axesStream },
+                             { k.edges, &schema.edge, &edgesStream },
+                             { k.children } };
+        schema.document.keys = {
+            { k.format }, { k.version }, { k.root }, { k.nodes, &schema.node, &nodesStream }, { k.view, &schema.view }
+        };
+        schema.document.onlyStreams = givenVersion != 0;
     }
 
-    // The nodes in file order, when they were read with `version` and the stream held.
-    std::optional<juce::Result> result (int version, const juce::var& nodesValue, std::vector<Document::Node>& out)
+    StreamedNodes (const StreamedNodes&) = delete;
+    StreamedNodes& operator= (const StreamedNodes&) = delete;
+
+    // What the parser reads with: the names the reader looks at, each where it looks for it.
+    const JsonSchema& documentSchema() const { return schema.document; }
+
+    size_t arrays() const { return arrayCount; }
+
+    // Whether the last array was read, with this version.
+    bool readLastWith (int version) const { return reader != nullptr && readVersion == version; }
+
+    // The nodes of the last array in file order, or the first refusal among them.
+    juce::Result result (std::vector<Document::Node>& out)
     {
-        if (reader == nullptr || !usable || readVersion != version || !nodesValue.isArray())
-            return std::nullopt;
         if (count == 0)
             return refuse ("The document must contain a root node.");
         if (failure.has_value())
-            return failure;
+            return *failure;
         out = std::move (nodes);
         return juce::Result::ok();
     }
 
-    bool wasStarted() const { return started; }
-
 private:
-    void begin (const juce::var& document)
+    template <typename Read> struct Held
     {
-        usable = !started;
-        started = true;
-        readVersion = readInt (document[documentKeys().version]).value_or (0);
-        if (readVersion >= 1 && readVersion <= 3)
-        {
-            reader = std::make_unique<NodeReader> (readVersion, expectedNodes);
-            nodes.reserve (expectedNodes);
-        }
+        std::vector<Read> items;
+        size_t bytes = 0;
+    };
+
+    bool begin (const juce::var& document)
+    {
+        ++arrayCount;
+        budget.release (keptBytes);
+        keptBytes = 0;
+        nodes = {};
+        failure.reset();
+        reader.reset();
+        count = 0;
+
+        if (givenVersion != 0)
+            readVersion = arrayCount == wantedArray ? givenVersion : 0;
         else
-            usable = false;
+            readVersion = headerVersion (document).value_or (0);
+        if (readVersion == 0)
+            return false;
+        reader = std::make_unique<NodeReader> (readVersion, expectedNodes);
+        nodes.reserve (std::min<size_t> (expectedNodes, 1 << 16));
+        return true;
     }
 
-    void take (const juce::var& element)
+    bool take (const juce::var& element)
     {
-        ++count;
-        if (!usable || failure.has_value())
-            return;
         Document::Node node;
-        if (auto read = reader->read (element, node); read.failed())
+        auto read = reader->read (element, std::move (axes.items), std::move (edges.items), node);
+        restart (axes);
+        restart (edges);
+        if (read.failed())
+        {
             failure = read;
-        else
-            nodes.push_back (std::move (node));
+            return false;
+        }
+        const auto bytes = estimatedBytes (node);
+        keptBytes += bytes;
+        nodes.push_back (std::move (node));
+        return budget.charge (bytes);
+    }
+
+    template <typename Read> bool restart (Held<Read>& held)
+    {
+        budget.release (held.bytes);
+        held = {};
+        return true;
+    }
+
+    template <typename Read, typename Cost> bool keep (Held<Read>& held, Read&& read, Cost&& cost)
+    {
+        const auto bytes = cost (read);
+        held.bytes += bytes;
+        held.items.push_back (std::move (read));
+        return budget.charge (bytes);
     }
 
     const size_t expectedNodes;
-    bool started = false, usable = false;
+    JsonBudget& budget;
+    const int givenVersion;
+    const size_t wantedArray;
+    JsonArrayStream nodesStream, axesStream, edgesStream;
+    struct
+    {
+        JsonSchema document, node, axis, edge, properties, view, selection;
+    } schema;
+    size_t arrayCount = 0, count = 0, keptBytes = 0;
     int readVersion = 0;
-    size_t count = 0;
     std::unique_ptr<NodeReader> reader;
     std::vector<Document::Node> nodes;
+    Held<ReadAxis> axes;
+    Held<ReadEdge> edges;
     std::optional<juce::Result> failure;
 };
-} // namespace
 
-juce::Result readDocumentBytes (const char* data, size_t size, juce::String& rootId, Document::NodeMap& nodes,
-                                std::optional<DocumentView>* view)
+juce::Result refuseForMemory()
+{
+    return refuse ("Not enough memory to read the document.");
+}
+
+juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Document::NodeMap& nodes,
+                        std::optional<DocumentView>* view)
 {
     if (size < 1 || size > maxDocumentBytes)
         return refuse ("The document is empty or exceeds the 64 MiB file limit.");
@@ -271,39 +229,45 @@ juce::Result readDocumentBytes (const char* data, size_t size, juce::String& roo
         return refuse ("Expected a flat Inflexion JSON document.");
 
     const auto& k = documentKeys();
+    JsonBudget budget;
+    budget.limit = maxReadBytesPerFileByte * size + minReadBudget;
     juce::var document;
-    StreamedNodes streamed (size);
-    if (auto parsed = parseJson (data, size, k.all, document, streamed.stream()); parsed.failed())
+    StreamedNodes streamed (size, budget);
+    if (auto parsed = parseJson (data, size, streamed.documentSchema(), document, &budget); parsed.failed())
         return parsed;
+    if (budget.exceeded)
+        return refuseForMemory();
 
-    const auto format = readString (document, k.format);
-    const auto version = readInt (document[k.version]);
+    const auto version = headerVersion (document);
     const auto fileRoot = readString (document, k.root);
-    if (!format || *format != "Kestrovane.Inflexion" || !version || *version < 1 || *version > 3 || !fileRoot ||
-        fileRoot->isEmpty())
+    if (!version.has_value())
         return refuse ("Unsupported Inflexion format or version.");
+    if (!document[k.nodes].isArray())
+        return refuse ("The document must contain a root node.");
 
     std::vector<Document::Node> inFileOrder;
-    if (const auto read = streamed.result (*version, document[k.nodes], inFileOrder); read.has_value())
+    if (streamed.readLastWith (*version))
     {
-        if (read->failed())
-            return *read;
+        if (auto read = streamed.result (inFileOrder); read.failed())
+            return read;
     }
     else
     {
-        // The text parsed once already, so it parses again.
-        if (streamed.wasStarted())
-            parseJson (data, size, k.all, document);
-        const auto* elements = document[k.nodes].getArray();
-        if (elements == nullptr || elements->isEmpty())
-            return refuse ("The document must contain a root node.");
-
-        inFileOrder.resize ((size_t) elements->size());
-        NodeReader reader (*version, (size_t) elements->size());
-        for (size_t i = 0; i < inFileOrder.size(); ++i)
-            if (auto result = reader.read (elements->getReference ((int) i), inFileOrder[i]); result.failed())
-                return result;
+        // The header came after the nodes (or changed after them): read them again, knowing it.
+        StreamedNodes again (size, budget, *version, streamed.arrays());
+        juce::var ignored;
+        parseJson (data, size, again.documentSchema(), ignored, &budget);
+        if (budget.exceeded)
+            return refuseForMemory();
+        if (auto read = again.result (inFileOrder); read.failed())
+            return read;
     }
+
+    size_t references = 0;
+    for (const auto& node : inFileOrder)
+        references += node.children.size() + node.edges.size() + node.axes.size();
+    if (!budget.charge (inFileOrder.size() * checkBytesPerNode + references * checkBytesPerReference))
+        return refuseForMemory();
 
     std::vector<Document::Node> inIdOrder;
     inIdOrder.reserve (inFileOrder.size());
@@ -311,7 +275,7 @@ juce::Result readDocumentBytes (const char* data, size_t size, juce::String& roo
         inIdOrder.push_back (std::move (inFileOrder[i]));
     inFileOrder = {};
 
-    if (auto checked = checkDocumentTree (*fileRoot, inIdOrder, *version); checked.failed())
+    if (auto checked = checkDocumentTree (*fileRoot, inIdOrder); checked.failed())
         return checked;
 
     auto tree =
@@ -335,6 +299,25 @@ juce::Result readDocumentBytes (const char* data, size_t size, juce::String& roo
         *view = std::move (fileView);
     return juce::Result::ok();
 }
+} // namespace
+
+juce::Result readDocumentBytes (const char* data, size_t size, juce::String& rootId, Document::NodeMap& nodes,
+                                std::optional<DocumentView>* view)
+{
+    // Whatever runs out of memory on the way, the reader answers with a sentence.
+    try
+    {
+        return readBytes (data, size, rootId, nodes, view);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuseForMemory();
+    }
+    catch (const std::length_error&)
+    {
+        return refuseForMemory();
+    }
+}
 
 namespace
 {
@@ -342,8 +325,15 @@ juce::Result readFromFile (const juce::File& file, juce::String& rootId, Documen
                            std::optional<DocumentView>* view)
 {
     juce::MemoryBlock data;
-    if (auto result = readRegularFile (file, maxDocumentBytes, data); result.failed())
-        return result;
+    try
+    {
+        if (auto result = readRegularFile (file, maxDocumentBytes, data); result.failed())
+            return result;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuseForMemory();
+    }
     return readDocumentBytes (static_cast<const char*> (data.getData()), data.getSize(), rootId, nodes, view);
 }
 } // namespace

@@ -8,7 +8,9 @@ namespace kestrovane
 {
 /*  Reads a document file into a tree and its optional view, or refuses it with one sentence;
     the first failing check decides which. Accepts only what the writer produces, in versions 1
-    to 3 of the format. The outputs are written only on success. Never throws.
+    to 3 of the format. The outputs are written only on success. Never throws: a file that would
+    make it build more than a small multiple of its size, or that meets an exhausted heap, is
+    refused with "Not enough memory to read the document."
 */
 juce::Result readDocumentFile (const juce::File& file, juce::String& rootId, Document::NodeMap& nodes,
                                std::optional<DocumentView>& view);

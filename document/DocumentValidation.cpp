@@ -1,5 +1,7 @@
 #include "document/DocumentValidation.h"
 
+#include "document/GridCells.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -45,41 +47,8 @@ private:
     static std::string_view textOf (const juce::String& id) { return { id.toRawUTF8(), id.getNumBytesAsUTF8() }; }
 
     // Views into the nodes' ids, which stay put while the tree is checked.
-    std::unordered_map<std::string_view, size_t> indices;
+    std::unordered_map<std::string_view, size_t, BytesHash> indices;
 };
-
-// Radius classes: class k holds radii up to 0.01 * 2^k in cells a little over twice that size, so
-// an overlapping partner of a sphere of class k or below lies in one of the 27 cells around it.
-// The margin keeps rounding in the cell index from separating a pair that just overlaps.
-constexpr int maxSizeClass = 40;
-constexpr double smallestCell = 0.02 * (1.0 + 1e-7);
-constexpr int cellIndexLimit = 1 << 16;
-
-int sizeClassOf (double radius)
-{
-    int k = 0;
-    while (k < maxSizeClass && std::ldexp (0.01, k) < radius)
-        ++k;
-    return k;
-}
-
-std::int64_t cellIndex (double coordinate, double cellSize)
-{
-    // Clamping keeps neighbouring cells neighbouring, so it can only add candidates; NaN clamps too.
-    auto index = std::floor (coordinate / cellSize);
-    if (!(index > -cellIndexLimit))
-        index = -cellIndexLimit;
-    if (index > cellIndexLimit)
-        index = cellIndexLimit;
-    return (std::int64_t) index;
-}
-
-std::uint64_t cellKey (int sizeClass, std::int64_t x, std::int64_t y, std::int64_t z)
-{
-    constexpr std::int64_t offset = 1 << 17; // indices and their neighbours stay within 18 bits
-    return ((std::uint64_t) sizeClass << 54) | ((std::uint64_t) (x + offset) << 36) |
-           ((std::uint64_t) (y + offset) << 18) | (std::uint64_t) (z + offset);
-}
 
 // Reads the first eight bytes once, so that sorting random ids mostly compares these keys and
 // leaves the strings themselves alone.
@@ -152,7 +121,7 @@ bool anySpheresOverlap (std::span<const ChildSphere> spheres)
                       [&] (std::uint32_t a, std::uint32_t b) { return sizeClass[a] > sizeClass[b]; });
 
     constexpr auto endOfCell = std::numeric_limits<std::uint32_t>::max();
-    std::unordered_map<std::uint64_t, std::uint32_t> firstInCell;
+    std::unordered_map<std::uint64_t, std::uint32_t, KeyHash> firstInCell;
     firstInCell.reserve (spheres.size());
     std::vector<std::uint32_t> nextInCell (spheres.size(), endOfCell);
     std::vector<int> classesEntered;
@@ -165,7 +134,7 @@ bool anySpheresOverlap (std::span<const ChildSphere> spheres)
 
         for (const auto k : classesEntered)
         {
-            const auto cellSize = std::ldexp (smallestCell, k);
+            const auto cellSize = cellSizeOf (k);
             const auto x = cellIndex (sphere.centre.x, cellSize);
             const auto y = cellIndex (sphere.centre.y, cellSize);
             const auto z = cellIndex (sphere.centre.z, cellSize);
@@ -182,7 +151,7 @@ bool anySpheresOverlap (std::span<const ChildSphere> spheres)
                     }
         }
 
-        const auto ownCellSize = std::ldexp (smallestCell, sizeClass[i]);
+        const auto ownCellSize = cellSizeOf (sizeClass[i]);
         const auto key = cellKey (sizeClass[i], cellIndex (sphere.centre.x, ownCellSize),
                                   cellIndex (sphere.centre.y, ownCellSize), cellIndex (sphere.centre.z, ownCellSize));
         const auto [cell, isNew] = firstInCell.try_emplace (key, i);
@@ -253,7 +222,7 @@ void AxisDirections::enterInCell (size_t index)
     cells[cellKey (0, x, y, z)].push_back ((std::uint32_t) index);
 }
 
-juce::Result checkDocumentTree (const juce::String& rootId, std::vector<Document::Node>& nodes, int version)
+juce::Result checkDocumentTree (const juce::String& rootId, std::vector<Document::Node>& nodes)
 {
     const SortedNodes tree (nodes);
 
@@ -277,8 +246,9 @@ juce::Result checkDocumentTree (const juce::String& rootId, std::vector<Document
             if (parent == nullptr ||
                 !parent->resolvePlacement (node.position, node.axisId, node.axisPosition, node.radius, resolved))
                 return refuse ("A node has an invalid parent, position or axis attachment.");
-            if (version >= 2)
-                node.position = resolved;
+            // Every version stores the axis point: checked as read, a version 1 file could load
+            // with touching children that overlap once it is written and read again.
+            node.position = resolved;
         }
         for (const auto& childId : node.children)
         {

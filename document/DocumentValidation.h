@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Placement.h"
+#include "document/SeededHash.h"
 
 #include <cstdint>
 #include <span>
@@ -15,9 +16,9 @@ std::vector<size_t> idOrder (const std::vector<Document::Node>& nodes);
 /*  The whole-tree checks of a read document, in order: root, placements and child references,
     single parents, edges, chiral mirrors, a walk from the root testing each node's children for
     overlaps, reachability. `nodes` is sorted by id; on success every position is the stored one
-    (the root's exactly zero, and for version 2 and 3 the resolved placement point).
+    (the root's exactly zero, every other the resolved placement point, in every version).
 */
-juce::Result checkDocumentTree (const juce::String& rootId, std::vector<Document::Node>& nodes, int version);
+juce::Result checkDocumentTree (const juce::String& rootId, std::vector<Document::Node>& nodes);
 
 /*  Whether any two of the spheres overlap (spheresOverlap; ids are ignored). Grids of cells sized
     to each radius class keep the work near-linear in the number of spheres also when their radii
@@ -40,6 +41,6 @@ private:
     void enterInCell (size_t index);
 
     std::vector<Vec3> directions;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>, KeyHash> cells;
 };
 } // namespace kestrovane

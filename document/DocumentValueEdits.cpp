@@ -7,74 +7,9 @@ namespace kestrovane
 {
 namespace
 {
-// The spheres of an attached child moved to axis position t and of its chiral mirror, if any, moved to -t;
-// empty when a point does not resolve on the axis or the spheres do not fit among their siblings.
-std::vector<ChildSphere> slideAlongAxis (const Document::NodeMap& nodes, const Document::Node& parent,
-                                         const Document::Node& node, const Document::Axis& axis, double t)
-{
-    Vec3 point;
-    if (!parent.resolvePlacement (axis.pointAt (t), node.axisId, t, node.radius, point))
-        return {};
-    std::vector<ChildSphere> spheres { { node.id, point, node.radius } };
-    if (node.chiralMirrorId.isNotEmpty())
-    {
-        const auto* mirror = nodes.find (node.chiralMirrorId);
-        Vec3 mirrorPoint;
-        if (mirror == nullptr ||
-            !parent.resolvePlacement (axis.pointAt (-t), node.axisId, -t, mirror->radius, mirrorPoint))
-            return {};
-        spheres.push_back ({ mirror->id, mirrorPoint, mirror->radius });
-    }
-    if (!childrenFitTogether (parent, nodes, spheres))
-        return {};
-    return spheres;
-}
-
-// Stores what slideAlongAxis found: the child at t, its mirror at -t.
-void storeSlide (Document::NodeMap& nodes, const std::vector<ChildSphere>& spheres, double t)
-{
-    for (size_t i = 0; i < spheres.size(); ++i)
-    {
-        auto* node = nodes.edit (spheres[i].id);
-        node->position = spheres[i].centre;
-        node->axisPosition = i == 0 ? t : -t;
-    }
-}
-
-// Stores a changed copy of a workspace axis, recording or coalescing its step under the axis id. When the span
-// or direction changed, the children attached to the axis move to their points on the changed axis.
-bool storeAxis (Document& document, const Document::Axis& changed, bool movesChildren)
-{
-    std::vector<ChildSphere> moved;
-    if (movesChildren)
-    {
-        const auto& workspace = document.getWorkspaceNode();
-        for (const auto& childId : workspace.children)
-        {
-            const auto& child = document.state.nodes.at (childId);
-            if (child.axisId != changed.id)
-                continue;
-            const auto point = changed.pointAt (child.axisPosition);
-            if (!fitsInWorkspace (point, child.radius))
-                return false;
-            moved.push_back ({ child.id, point, child.radius });
-        }
-        if (!childrenFitTogether (workspace, document.state.nodes, moved))
-            return false;
-    }
-
-    document.checkpoint (changed.id);
-    auto* workspace = document.state.nodes.edit (document.workspaceId);
-    *workspace->findAxis (changed.id) = changed;
-    for (const auto& sphere : moved)
-        document.state.nodes.edit (sphere.id)->position = sphere.centre;
-    document.notifyChanged();
-    return true;
-}
-
-// Applies a change to a copy of the workspace axis and stores it; true without a step when nothing differs.
-template <typename Change>
-bool changeAxis (Document& document, const juce::String& axisId, bool movesChildren, Change&& change)
+// Stores a changed copy of a workspace axis that moves no child (a label or a flag), recording or
+// coalescing its step under the axis id; true without a step when nothing differs.
+template <typename Change> bool changeAxisLabels (Document& document, const juce::String& axisId, Change&& change)
 {
     const auto* axis = document.getWorkspaceNode().findAxis (axisId);
     if (axis == nullptr)
@@ -83,15 +18,10 @@ bool changeAxis (Document& document, const juce::String& axisId, bool movesChild
     change (changed);
     if (changed == *axis)
         return true;
-    return storeAxis (document, changed, movesChildren);
-}
-
-bool setAxisNumber (Document& document, const juce::String& axisId, double value, bool (*isValid) (double),
-                    double Document::Axis::*field)
-{
-    if (document.getWorkspaceNode().findAxis (axisId) == nullptr || !isValid (value))
-        return false;
-    return changeAxis (document, axisId, true, [&] (Document::Axis& a) { a.*field = value; });
+    document.checkpoint (changed.id);
+    *document.state.nodes.edit (document.workspaceId)->findAxis (changed.id) = changed;
+    document.notifyChanged();
+    return true;
 }
 
 // Where a Properties record lives: a node's own, or one of its axes or edges.
@@ -144,6 +74,86 @@ Document::Properties& editProperties (Document::NodeMap& nodes, const Properties
 }
 } // namespace
 
+// The spheres of an attached child moved to axis position t and of its chiral mirror, if any, moved to -t;
+// empty when a point does not resolve on the axis or the spheres do not fit among their siblings.
+std::vector<ChildSphere> Document::slideAlongAxis (const Node& parent, const Node& node, const Axis& axis,
+                                                   double t) const
+{
+    Vec3 point;
+    if (!parent.resolvePlacement (axis.pointAt (t), node.axisId, t, node.radius, point))
+        return {};
+    std::vector<ChildSphere> spheres { { node.id, point, node.radius } };
+    if (node.chiralMirrorId.isNotEmpty())
+    {
+        const auto* mirror = state.nodes.find (node.chiralMirrorId);
+        Vec3 mirrorPoint;
+        if (mirror == nullptr ||
+            !parent.resolvePlacement (axis.pointAt (-t), node.axisId, -t, mirror->radius, mirrorPoint))
+            return {};
+        spheres.push_back ({ mirror->id, mirrorPoint, mirror->radius });
+    }
+    if (!childrenFit (parent, spheres))
+        return {};
+    return spheres;
+}
+
+// Stores what slideAlongAxis found: the child at t, its mirror at -t.
+void Document::storeSlide (const juce::String& parentId, const std::vector<ChildSphere>& spheres, double t)
+{
+    const auto described = siblingIndexDescribes (parentId);
+    for (size_t i = 0; i < spheres.size(); ++i)
+    {
+        auto* node = state.nodes.edit (spheres[i].id);
+        node->position = spheres[i].centre;
+        node->axisPosition = i == 0 ? t : -t;
+    }
+    keepSiblingIndex (parentId, spheres, described);
+}
+
+// Stores a changed copy of a workspace axis, recording or coalescing its step under the axis id. When the span
+// or direction changed, the children attached to the axis move to their points on the changed axis.
+bool Document::storeAxis (const Axis& changed, bool movesChildren)
+{
+    std::vector<ChildSphere> moved;
+    if (movesChildren)
+    {
+        const auto& workspace = getWorkspaceNode();
+        for (const auto& childId : workspace.children)
+        {
+            const auto& child = state.nodes.at (childId);
+            if (child.axisId != changed.id)
+                continue;
+            const auto point = changed.pointAt (child.axisPosition);
+            if (!fitsInWorkspace (point, child.radius))
+                return false;
+            moved.push_back ({ child.id, point, child.radius });
+        }
+        if (!childrenFit (workspace, moved))
+            return false;
+    }
+
+    const auto described = siblingIndexDescribes (workspaceId);
+    checkpoint (changed.id);
+    *state.nodes.edit (workspaceId)->findAxis (changed.id) = changed;
+    for (const auto& sphere : moved)
+        state.nodes.edit (sphere.id)->position = sphere.centre;
+    keepSiblingIndex (workspaceId, moved, described);
+    notifyChanged();
+    return true;
+}
+
+bool Document::setAxisNumber (const juce::String& axisId, double value, bool (*isValid) (double), double Axis::*field)
+{
+    const auto* axis = getWorkspaceNode().findAxis (axisId);
+    if (axis == nullptr || !isValid (value))
+        return false;
+    if (axis->*field == value)
+        return true;
+    auto changed = *axis;
+    changed.*field = value;
+    return storeAxis (changed, true);
+}
+
 bool Document::setInflexionRadius (const juce::String& id, double radius)
 {
     const auto* node = findNode (id);
@@ -152,13 +162,16 @@ bool Document::setInflexionRadius (const juce::String& id, double radius)
     if (radius == node->radius)
         return true;
     // The root has no geometric check; its children live in its inner frame, which no radius changes.
+    const std::vector<ChildSphere> resized { { node->id, node->position, radius } };
     if (node->id != state.rootId &&
-        (!fitsInWorkspace (node->position, radius) ||
-         !childrenFitTogether (state.nodes.at (node->parent), state.nodes, { { node->id, node->position, radius } })))
+        (!fitsInWorkspace (node->position, radius) || !childrenFit (state.nodes.at (node->parent), resized)))
         return false;
 
+    const auto parentId = node->parent;
+    const auto described = siblingIndexDescribes (parentId);
     checkpoint (node->id);
     state.nodes.edit (node->id)->radius = radius;
+    keepSiblingIndex (parentId, resized, described);
     notifyChanged();
     return true;
 }
@@ -174,11 +187,14 @@ bool Document::moveInflexion (const juce::String& id, const Vec3& position)
         return false;
     if (point == node->position)
         return true;
-    if (!childrenFitTogether (parent, state.nodes, { { node->id, point, node->radius } }))
+    const std::vector<ChildSphere> moved { { node->id, point, node->radius } };
+    if (!childrenFit (parent, moved))
         return false;
 
+    const auto described = siblingIndexDescribes (parent.id);
     checkpoint (node->id);
     state.nodes.edit (node->id)->position = point;
+    keepSiblingIndex (parent.id, moved, described);
     notifyChanged();
     return true;
 }
@@ -196,12 +212,12 @@ bool Document::moveAlongAxis (const juce::String& id, double axisPosition)
         return false;
     if (axisPosition == node->axisPosition)
         return true;
-    const auto spheres = slideAlongAxis (state.nodes, parent, *node, *axis, axisPosition);
+    const auto spheres = slideAlongAxis (parent, *node, *axis, axisPosition);
     if (spheres.empty())
         return false;
 
     checkpoint (node->id);
-    storeSlide (state.nodes, spheres, axisPosition);
+    storeSlide (parent.id, spheres, axisPosition);
     notifyChanged();
     return true;
 }
@@ -222,19 +238,22 @@ bool Document::nudgeNode (const juce::String& id, const Vec3& target)
         const auto t = axis->positionOf (dot (axis->direction, target));
         if (std::abs (node->axisPosition - t) < 1e-5)
             return false;
-        const auto spheres = slideAlongAxis (state.nodes, parent, *node, *axis, t);
+        const auto spheres = slideAlongAxis (parent, *node, *axis, t);
         if (spheres.empty())
             return false;
-        storeSlide (state.nodes, spheres, t);
+        storeSlide (parent.id, spheres, t);
         return true;
     }
 
     Vec3 point;
-    if (!parent.resolvePlacement (target, {}, 0.0, node->radius, point) ||
-        vectorLength (point - node->position) < 1e-6 ||
-        !childrenFitTogether (parent, state.nodes, { { node->id, point, node->radius } }))
+    if (!parent.resolvePlacement (target, {}, 0.0, node->radius, point) || vectorLength (point - node->position) < 1e-6)
         return false;
+    const std::vector<ChildSphere> moved { { node->id, point, node->radius } };
+    if (!childrenFit (parent, moved))
+        return false;
+    const auto described = siblingIndexDescribes (parent.id);
     state.nodes.edit (node->id)->position = point;
+    keepSiblingIndex (parent.id, moved, described);
     return true;
 }
 
@@ -255,41 +274,50 @@ bool Document::setAxisDirection (const juce::String& axisId, const Vec3& request
 
     auto changed = *axis;
     changed.direction = direction;
-    return storeAxis (*this, changed, true);
+    return storeAxis (changed, true);
 }
 
 bool Document::setAxisGamut (const juce::String& axisId, double value)
 {
-    return setAxisNumber (*this, axisId, value, isValidGamut, &Axis::gamut);
+    return setAxisNumber (axisId, value, isValidGamut, &Axis::gamut);
 }
 
 bool Document::setAxisWarp (const juce::String& axisId, double value)
 {
-    return setAxisNumber (*this, axisId, value, isValidWarp, &Axis::warp);
+    return setAxisNumber (axisId, value, isValidWarp, &Axis::warp);
 }
 
 bool Document::setAxisBias (const juce::String& axisId, double value)
 {
-    return setAxisNumber (*this, axisId, value, isValidBias, &Axis::bias);
+    return setAxisNumber (axisId, value, isValidBias, &Axis::bias);
 }
 
 bool Document::setAxisRadiusLabel (const juce::String& axisId, const juce::String& label)
 {
-    return changeAxis (*this, axisId, false, [&] (Axis& a) { a.radiusLabel = label; });
+    const auto indexCurrent = siblingIndexCurrent();
+    const auto stored = changeAxisLabels (*this, axisId, [&] (Axis& a) { a.radiusLabel = label; });
+    keepSiblingIndex (indexCurrent);
+    return stored;
 }
 
 bool Document::setAxisPolarityLabels (const juce::String& axisId, const juce::String& positiveLabel,
                                       const juce::String& negativeLabel)
 {
-    return changeAxis (*this, axisId, false, [&] (Axis& a) {
+    const auto indexCurrent = siblingIndexCurrent();
+    const auto stored = changeAxisLabels (*this, axisId, [&] (Axis& a) {
         a.positiveLabel = positiveLabel;
         a.negativeLabel = negativeLabel;
     });
+    keepSiblingIndex (indexCurrent);
+    return stored;
 }
 
 bool Document::setAxisUsePercentage (const juce::String& axisId, bool flag)
 {
-    return changeAxis (*this, axisId, false, [&] (Axis& a) { a.usePercentage = flag; });
+    const auto indexCurrent = siblingIndexCurrent();
+    const auto stored = changeAxisLabels (*this, axisId, [&] (Axis& a) { a.usePercentage = flag; });
+    keepSiblingIndex (indexCurrent);
+    return stored;
 }
 
 void Document::setSelectedProperties (const Properties& properties)
@@ -308,8 +336,10 @@ void Document::setSelectedProperties (const Properties& properties)
 
     if (*findProperties (state.nodes, owner) == properties)
         return;
+    const auto indexCurrent = siblingIndexCurrent();
     pushUndo();
     editProperties (state.nodes, owner) = properties;
+    keepSiblingIndex (indexCurrent);
     notifyChanged();
 }
 
@@ -333,10 +363,12 @@ bool Document::applyStyle (Selection::Kind kind, const juce::String& id, juce::C
     if (target == nullptr || (target->colour == colour && target->style == style))
         return false;
 
+    const auto indexCurrent = siblingIndexCurrent();
     pushUndo();
     auto& written = editProperties (state.nodes, owner);
     written.colour = colour;
     written.style = style;
+    keepSiblingIndex (indexCurrent);
     notifyChanged();
     return true;
 }

@@ -220,10 +220,10 @@ juce::var writeDocumentJson (const Document::State& state, const juce::String& r
     return result;
 }
 
-std::string formatDocumentJson (const juce::var& document)
+std::string formatDocumentJson (const juce::var& document, JsonLayout layout)
 {
     std::string text;
-    writeJson (text, document);
+    writeJson (text, document, layout);
     return text;
 }
 } // namespace kestrovane

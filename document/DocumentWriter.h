@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Document.h"
+#include "document/Json.h"
 
 #include <optional>
 #include <string>
@@ -17,8 +18,9 @@ constexpr size_t maxDocumentBytes = 67108864;
 juce::var writeDocumentJson (const Document::State& state, const juce::String& rootId,
                              const std::optional<DocumentView>& view);
 
-// The file's text of a document object: UTF-8, no BOM, doubles that read back bit for bit.
-std::string formatDocumentJson (const juce::var& document);
+// The file's text of a document object: UTF-8, no BOM, doubles that read back bit for bit; the
+// compact layout is what saving falls back on when the multi-line one passes the file limit.
+std::string formatDocumentJson (const juce::var& document, JsonLayout layout = JsonLayout::multiLine);
 
 juce::var propertiesToVar (const Document::Properties& properties);
 // An array of three doubles.

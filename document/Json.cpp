@@ -54,27 +54,30 @@ void appendUtf8 (std::string& out, juce::uint32 c)
     }
 }
 
+// Estimates of what a built value holds on the heap, generous to JUCE's allocator: a string's
+// text with its header, an array's or object's own record, and per element or property its slot
+// with the growth margin of juce::Array.
+constexpr size_t stringOverhead = 48;
+constexpr size_t containerBytes = 80;
+constexpr size_t elementBytes = 32;
+constexpr size_t propertyBytes = 48;
+
 class Parser
 {
 public:
-    Parser (const char* text, size_t length, std::span<const juce::Identifier> keysToKeep,
-            const JsonArrayStream* arrayStream)
+    Parser (const char* text, size_t length, const JsonSchema& documentSchema, JsonBudget* parseBudget)
         : p (text)
         , end (text + length)
-        , keys (keysToKeep)
-        , stream (arrayStream)
-    {
-        keyTexts.reserve (keys.size());
-        for (const auto& key : keys)
-            keyTexts.emplace_back (key.getCharPointer().getAddress(), key.toString().getNumBytesAsUTF8());
-    }
+        , schema (documentSchema)
+        , budget (parseBudget)
+    {}
 
     juce::var parseDocument()
     {
         skipBlanks();
         if (p == end || (*p != '{' && *p != '['))
             fail ("Expected '{' or '['", p);
-        auto value = parseValue (0);
+        auto value = parseValue (0, &schema, true);
         skipBlanks();
         if (p != end)
             fail ("Syntax error", p);
@@ -103,20 +106,32 @@ private:
         return true;
     }
 
-    juce::var parseValue (int depth)
+    // Whether to build at all: asked for, and the budget not spent.
+    bool builds (bool build) const { return build && (budget == nullptr || !budget->exceeded); }
+
+    bool charge (size_t bytes) { return budget == nullptr || budget->charge (bytes); }
+
+    // Without `build` the value is checked as thoroughly, and comes back void.
+    juce::var parseValue (int depth, const JsonSchema* content, bool build)
     {
         if (p == end)
             fail ("Syntax error", p);
         switch (*p)
         {
             case '{':
-                return parseObject (depth + 1);
+                return parseObject (depth + 1, content, build);
             case '[':
-                return parseArray (depth + 1);
+                return parseArray (depth + 1, content, build);
             case '"':
             {
                 const auto text = parseString();
-                return text.empty() ? juce::String() : juce::String::fromUTF8 (text.data(), (int) text.size());
+                if (!builds (build))
+                    return {};
+                if (text.empty())
+                    return juce::String();
+                if (!charge (text.size() + stringOverhead))
+                    return {};
+                return juce::String::fromUTF8 (text.data(), (int) text.size());
             }
             case 't':
                 return parseLiteral ("true", true);
@@ -139,15 +154,20 @@ private:
         return value;
     }
 
-    juce::var parseObject (int depth)
+    juce::var parseObject (int depth, const JsonSchema* content, bool build)
     {
         const auto* open = p++;
         if (depth > maxJsonDepth)
             fail ("Nesting too deep", open);
 
-        auto* object = new juce::DynamicObject();
-        juce::var result (object);
-        auto& properties = object->getProperties();
+        juce::var result;
+        juce::NamedValueSet* properties = nullptr;
+        if (builds (build) && charge (containerBytes))
+        {
+            auto* object = new juce::DynamicObject();
+            result = object;
+            properties = &object->getProperties();
+        }
 
         skipBlanks();
         if (skipPast ('}'))
@@ -163,24 +183,27 @@ private:
             const auto name = parseString();
             if (name.empty())
                 fail ("Invalid property name", nameLocation);
-            const auto* key = findKey (name);
+            const auto* key = findKey (content, name);
 
             skipBlanks();
             if (!skipPast (':'))
                 fail ("Expected ':'", p);
             skipBlanks();
-            const auto streams =
-                depth == 1 && stream != nullptr && key != nullptr && *key == stream->key && nextIs ('[');
-            if (streams)
-                stream->begin (result);
-            auto value = streams ? parseArray (depth + 1, &stream->take) : parseValue (depth);
-            if (key != nullptr)
+            const auto keeps = properties != nullptr && key != nullptr && builds (true) &&
+                               (key->stream != nullptr || !content->onlyStreams);
+            juce::var value;
+            if (keeps && key->stream != nullptr && nextIs ('['))
+                value = parseStreamedArray (depth + 1, *key, result);
+            else
+                value = parseValue (depth, key != nullptr ? key->content : nullptr, keeps);
+
+            if (keeps && builds (true) && charge (propertyBytes))
             {
                 // NamedValueSet::set would keep an old double that is merely close to the new one.
-                if (auto* existing = properties.getVarPointer (*key))
+                if (auto* existing = properties->getVarPointer (key->name))
                     *existing = std::move (value);
                 else
-                    properties.set (*key, std::move (value));
+                    properties->set (key->name, std::move (value));
             }
 
             skipBlanks();
@@ -192,42 +215,95 @@ private:
         }
     }
 
-    // With `each`, the elements go there and the array stays empty.
-    juce::var parseArray (int depth, const std::function<void (juce::var&&)>* each = nullptr)
+    juce::var parseArray (int depth, const JsonSchema* content, bool build)
     {
         const auto* open = p++;
         if (depth > maxJsonDepth)
             fail ("Nesting too deep", open);
 
+        const auto building = builds (build) && charge (containerBytes);
         juce::Array<juce::var> items;
         skipBlanks();
         if (skipPast (']'))
-            return items;
+            return building ? juce::var (items) : juce::var();
         for (;;)
         {
             skipBlanks();
             if (p == end)
                 fail ("Unexpected EOF in array declaration", open);
-            if (each != nullptr)
-                (*each) (parseValue (depth));
-            else
-                items.add (parseValue (depth));
+            auto item = parseValue (depth, content, building);
+            if (builds (building) && charge (elementBytes))
+                items.add (std::move (item));
 
             skipBlanks();
             if (skipPast (','))
                 continue;
             if (skipPast (']'))
-                return items;
+                return builds (building) ? juce::var (std::move (items)) : juce::var();
             fail ("Expected ',' or ']'", p);
         }
     }
 
-    // The kept identifier for a property name, or null for a name to drop.
-    const juce::Identifier* findKey (std::string_view name) const
+    // A streamed array: its elements go to the key's stream, and the property is left an empty array.
+    juce::var parseStreamedArray (int depth, const JsonSchema::Key& key, const juce::var& holder)
     {
-        for (size_t i = 0; i < keyTexts.size(); ++i)
-            if (keyTexts[i] == name)
-                return &keys[i];
+        const auto* open = p++;
+        if (depth > maxJsonDepth)
+            fail ("Nesting too deep", open);
+
+        const auto& stream = *key.stream;
+        const auto* content = key.content;
+        auto taking = stream.begin (holder);
+        size_t count = 0;
+        skipBlanks();
+        if (!skipPast (']'))
+        {
+            for (;;)
+            {
+                skipBlanks();
+                if (p == end)
+                    fail ("Unexpected EOF in array declaration", open);
+                ++count;
+                const auto before = budget != nullptr ? budget->used : 0;
+                auto element = parseValue (depth, content, taking);
+                if (builds (taking))
+                {
+                    // What the element cost is given back once it is taken: the taker charges
+                    // what it keeps.
+                    const auto cost = budget != nullptr ? budget->used - before : 0;
+                    taking = stream.take (std::move (element));
+                    if (budget != nullptr)
+                        budget->release (cost);
+                }
+                else
+                {
+                    taking = false;
+                }
+
+                skipBlanks();
+                if (skipPast (','))
+                    continue;
+                if (skipPast (']'))
+                    break;
+                fail ("Expected ',' or ']'", p);
+            }
+        }
+        if (stream.end)
+            stream.end (count);
+        return juce::Array<juce::var>();
+    }
+
+    // The schema's entry for a property name, or null for a name to drop.
+    static const JsonSchema::Key* findKey (const JsonSchema* content, std::string_view name)
+    {
+        if (content == nullptr)
+            return nullptr;
+        for (const auto& key : content->keys)
+        {
+            const auto* text = key.name.getCharPointer().getAddress();
+            if (std::strncmp (text, name.data(), name.size()) == 0 && text[name.size()] == 0)
+                return &key;
+        }
         return nullptr;
     }
 
@@ -400,9 +476,8 @@ private:
 
     const char* p;
     const char* const end;
-    std::span<const juce::Identifier> keys;
-    const JsonArrayStream* stream;
-    std::vector<std::string_view> keyTexts;
+    const JsonSchema& schema;
+    JsonBudget* budget;
     std::string scratch;
 };
 
@@ -422,6 +497,21 @@ juce::String describe (const char* text, const ParseError& error)
 
 constexpr const char* newLine = "\r\n";
 constexpr int indentStep = 2;
+constexpr int compactIndent = -1000000;
+
+// A line break and the indent, unless the layout is compact.
+void startLine (std::string& out, int indent)
+{
+    if (indent < 0)
+        return;
+    out += newLine;
+    out.append ((size_t) indent, ' ');
+}
+
+int deeper (int indent)
+{
+    return indent < 0 ? indent : indent + indentStep;
+}
 
 void writeString (std::string& out, const juce::String& text)
 {
@@ -429,6 +519,18 @@ void writeString (std::string& out, const juce::String& text)
     out += '"';
     for (auto c = text.getCharPointer(); !c.isEmpty();)
     {
+        // Plain ASCII goes over as it is, a run at a time.
+        const auto* run = c.getAddress();
+        auto* end = run;
+        while (*end >= 0x20 && *end < 0x7f && *end != '"' && *end != '\\')
+            ++end;
+        if (end != run)
+        {
+            out.append (run, (size_t) (end - run));
+            c = juce::String::CharPointerType (end);
+            continue;
+        }
+
         const auto ch = (juce::uint32) c.getAndAdvance();
         switch (ch)
         {
@@ -488,6 +590,7 @@ void writeDouble (std::string& out, double value)
         out += ".0";
 }
 
+// A negative indent writes the compact layout.
 void writeValue (std::string& out, const juce::var& value, int indent)
 {
     if (value.isString())
@@ -512,16 +615,14 @@ void writeValue (std::string& out, const juce::var& value, int indent)
         out += '[';
         if (!array->isEmpty())
         {
-            out += newLine;
             for (int i = 0; i < array->size(); ++i)
             {
-                out.append ((size_t) (indent + indentStep), ' ');
-                writeValue (out, array->getReference (i), indent + indentStep);
-                if (i < array->size() - 1)
+                if (i > 0)
                     out += ',';
-                out += newLine;
+                startLine (out, indent + indentStep);
+                writeValue (out, array->getReference (i), deeper (indent));
             }
-            out.append ((size_t) indent, ' ');
+            startLine (out, indent);
         }
         out += ']';
     }
@@ -529,18 +630,16 @@ void writeValue (std::string& out, const juce::var& value, int indent)
     {
         const auto& properties = object->getProperties();
         out += '{';
-        out += newLine;
         for (int i = 0; i < properties.size(); ++i)
         {
-            out.append ((size_t) (indent + indentStep), ' ');
-            writeString (out, properties.getName (i).toString());
-            out += ": ";
-            writeValue (out, *properties.getVarPointerAt (i), indent + indentStep);
-            if (i < properties.size() - 1)
+            if (i > 0)
                 out += ',';
-            out += newLine;
+            startLine (out, indent + indentStep);
+            writeString (out, properties.getName (i).toString());
+            out += indent < 0 ? ":" : ": ";
+            writeValue (out, *properties.getVarPointerAt (i), deeper (indent));
         }
-        out.append ((size_t) indent, ' ');
+        startLine (out, indent);
         out += '}';
     }
     else
@@ -550,14 +649,25 @@ void writeValue (std::string& out, const juce::var& value, int indent)
 }
 } // namespace
 
-namespace
+bool JsonBudget::charge (size_t bytes)
 {
-juce::Result parse (const char* text, size_t length, std::span<const juce::Identifier> keys, juce::var& result,
-                    const JsonArrayStream* stream)
+    used += bytes;
+    if (used > limit)
+        exceeded = true;
+    return !exceeded;
+}
+
+void JsonBudget::release (size_t bytes)
+{
+    used -= std::min (used, bytes);
+}
+
+juce::Result parseJson (const char* text, size_t length, const JsonSchema& schema, juce::var& result,
+                        JsonBudget* budget)
 {
     try
     {
-        result = Parser (text, length, keys, stream).parseDocument();
+        result = Parser (text, length, schema, budget).parseDocument();
         return juce::Result::ok();
     }
     catch (const ParseError& error)
@@ -565,21 +675,18 @@ juce::Result parse (const char* text, size_t length, std::span<const juce::Ident
         return juce::Result::fail (describe (text, error));
     }
 }
-} // namespace
 
 juce::Result parseJson (const char* text, size_t length, std::span<const juce::Identifier> keys, juce::var& result)
 {
-    return parse (text, length, keys, result, nullptr);
+    // Each name keeps the same names in what it holds.
+    JsonSchema everywhere;
+    for (const auto& key : keys)
+        everywhere.keys.push_back ({ key, &everywhere });
+    return parseJson (text, length, everywhere, result);
 }
 
-juce::Result parseJson (const char* text, size_t length, std::span<const juce::Identifier> keys, juce::var& result,
-                        const JsonArrayStream& stream)
+void writeJson (std::string& out, const juce::var& value, JsonLayout layout)
 {
-    return parse (text, length, keys, result, &stream);
-}
-
-void writeJson (std::string& out, const juce::var& value)
-{
-    writeValue (out, value, 0);
+    writeValue (out, value, layout == JsonLayout::compact ? compactIndent : 0);
 }
 } // namespace kestrovane

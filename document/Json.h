@@ -3,8 +3,10 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kestrovane
 {
@@ -19,31 +21,78 @@ namespace kestrovane
 // Deepest bracket nesting the parser accepts.
 constexpr int maxJsonDepth = 8;
 
+struct JsonArrayStream;
+
+/*  Which property names an object keeps, and for each what the objects within its value keep
+    (its own object, or the objects in an array, however deep). Names not listed are parsed and
+    dropped without building their values, so that what a file holds beyond what is read costs
+    nothing but the parse.
+*/
+struct JsonSchema
+{
+    struct Key
+    {
+        juce::Identifier name;
+        const JsonSchema* content = nullptr; // null: objects within keep no names
+        // When set, the elements of an array value go there one by one as they are parsed, and
+        // the property is left an empty array, so that a large array is never held whole.
+        const JsonArrayStream* stream = nullptr;
+    };
+    std::vector<Key> keys;
+    // Only the streamed names are read; every other value is skipped unbuilt.
+    bool onlyStreams = false;
+};
+
+// Where the elements of a streamed array go. Streams run only inside objects that are built.
+struct JsonArrayStream
+{
+    // As the array starts, with the object that holds it as parsed so far; false skips its
+    // elements without building them.
+    std::function<bool (const juce::var& holder)> begin;
+    // Each element in order; false skips the rest of the array without building it.
+    std::function<bool (juce::var&& element)> take;
+    // As the array ends, with the number of its elements.
+    std::function<void (size_t count)> end;
+};
+
+/*  What one parse may build, in bytes as estimated from the values built. Past the limit the parse
+    goes on checking the text but builds nothing more, and `exceeded` tells that it stopped. A
+    reader may charge what it keeps of the values too; what a streamed element cost is given back
+    once it is taken.
+*/
+struct JsonBudget
+{
+    size_t limit = std::numeric_limits<size_t>::max();
+    size_t used = 0;
+    bool exceeded = false;
+
+    // False, and exceeded, once the charges pass the limit.
+    bool charge (size_t bytes);
+    void release (size_t bytes);
+};
+
 /*  Parses `length` bytes of well-formed UTF-8 without NUL bytes into `result`: objects become
     juce::DynamicObject vars, integers of at most 18 digits int vars (int64 beyond the int range),
     every number with a fraction or exponent a double var, parsed exactly. Only the property names
-    in `keys` are kept (the others are parsed and dropped, so hostile files cannot grow JUCE's
-    identifier pool); a repeated name keeps its last value. A failure reads like JUCE's
-    ("line:column: error: message").
+    in the schema are kept (so hostile files cannot grow JUCE's identifier pool); a repeated name
+    keeps its last value. A failure reads like JUCE's ("line:column: error: message"); running
+    out of the budget is no failure of the parse.
 */
+juce::Result parseJson (const char* text, size_t length, const JsonSchema& schema, juce::var& result,
+                        JsonBudget* budget = nullptr);
+// The same keeping the names in `keys` at every depth.
 juce::Result parseJson (const char* text, size_t length, std::span<const juce::Identifier> keys, juce::var& result);
 
-/*  Hands over the elements of an array-valued property of the top-level object one by one as
-    they are parsed, so that a large array is never held whole; the property is left an empty
-    array. `begin` is called as each such array starts, with the top-level object parsed so far.
-*/
-struct JsonArrayStream
+// How writeJson lays the text out: juce::JSON::toString's multi-line layout (two-space indent,
+// CR LF line ends), or the same values without any blank between them.
+enum class JsonLayout
 {
-    juce::Identifier key;
-    std::function<void (const juce::var& topLevel)> begin;
-    std::function<void (juce::var&& element)> take;
+    multiLine,
+    compact
 };
-juce::Result parseJson (const char* text, size_t length, std::span<const juce::Identifier> keys, juce::var& result,
-                        const JsonArrayStream& stream);
 
-/*  Appends `value` in juce::JSON::toString's multi-line layout (two-space indent, CR LF line ends,
-    UTF-8), except that doubles are written in the shortest form that reads back to the same
-    bits, always with a '.' or an exponent so that they read back as doubles.
+/*  Appends `value` as UTF-8 in the layout, with doubles written in the shortest form that reads
+    back to the same bits, always with a '.' or an exponent so that they read back as doubles.
 */
-void writeJson (std::string& out, const juce::var& value);
+void writeJson (std::string& out, const juce::var& value, JsonLayout layout = JsonLayout::multiLine);
 } // namespace kestrovane

@@ -1,7 +1,12 @@
 #include "document/Placement.h"
 
+#include "document/DocumentValidation.h"
+#include "document/SeededHash.h"
+#include "document/SphereGrid.h"
+
 #include <algorithm>
 #include <bit>
+#include <unordered_set>
 
 namespace kestrovane
 {
@@ -97,26 +102,39 @@ bool Document::Node::resolvePlacement (const Vec3& position, const juce::String&
 bool childrenFitTogether (const Document::Node& parent, const Document::NodeMap& nodes,
                           const std::vector<ChildSphere>& spheres)
 {
-    for (size_t i = 0; i < spheres.size(); ++i)
-    {
-        const auto& sphere = spheres[i];
-        for (size_t j = 0; j < i; ++j)
-            if (spheresOverlap (sphere.centre, sphere.radius, spheres[j].centre, spheres[j].radius))
-                return false;
+    if (anySpheresOverlap (spheres))
+        return false;
 
+    // A few spheres: each against every untouched child.
+    constexpr size_t fewSpheres = 8;
+    if (spheres.size() <= fewSpheres)
+    {
         for (const auto& childId : parent.children)
         {
             const auto replaced = std::any_of (spheres.begin(), spheres.end(), [&] (const ChildSphere& s) {
                 return s.id.isNotEmpty() && s.id == childId;
             });
-            if (replaced)
-                continue;
-            const auto* child = nodes.find (childId);
-            if (child != nullptr && spheresOverlap (sphere.centre, sphere.radius, child->position, child->radius))
+            const auto* child = replaced ? nullptr : nodes.find (childId);
+            if (child != nullptr && std::any_of (spheres.begin(), spheres.end(), [&] (const ChildSphere& s) {
+                    return spheresOverlap (s.centre, s.radius, child->position, child->radius);
+                }))
                 return false;
         }
+        return true;
     }
-    return true;
+
+    // Many (an axis change moves every attached child): the untouched children in a grid, and
+    // each sphere against the cells around it.
+    std::unordered_set<juce::String, IdHash> replaced;
+    for (const auto& sphere : spheres)
+        if (sphere.id.isNotEmpty())
+            replaced.insert (sphere.id);
+    SphereGrid untouched;
+    for (const auto& childId : parent.children)
+        if (const auto* child = replaced.count (childId) != 0 ? nullptr : nodes.find (childId))
+            untouched.add (child->position, child->radius);
+    return std::none_of (spheres.begin(), spheres.end(),
+                         [&] (const ChildSphere& s) { return untouched.overlapsAny (s.centre, s.radius); });
 }
 
 bool Document::canPlaceInflexion (const Vec3& position, const juce::String& axisId, double axisPosition,
@@ -126,6 +144,6 @@ bool Document::canPlaceInflexion (const Vec3& position, const juce::String& axis
     Vec3 resolved;
     if (!workspace.resolvePlacement (position, axisId, axisPosition, radius, resolved))
         return false;
-    return childrenFitTogether (workspace, state.nodes, { { {}, resolved, radius } });
+    return childrenFit (workspace, { { {}, resolved, radius } });
 }
 } // namespace kestrovane

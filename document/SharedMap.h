@@ -3,7 +3,10 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kestrovane
@@ -17,12 +20,33 @@ namespace kestrovane
 
     Iteration is in id order (juce::String's operator<). Pointers from find() stay valid until
     the entry is erased or replaced. A pointer from edit() may only be written before the map is
-    next copied: a copy shares that value again. Single-threaded, like the document.
+    next copied or its stamp next read: a copy shares that value again, and a stamp taken since
+    would not tell the write. Single-threaded, like the document.
 */
 template <typename Value> class SharedMap
 {
 public:
     SharedMap() = default;
+    SharedMap (const SharedMap&) = default;
+    SharedMap& operator= (const SharedMap&) = default;
+    // The map moved from is left empty, with a stamp of its own.
+    SharedMap (SharedMap&& other) noexcept
+        : chunks (std::move (other.chunks))
+        , count (std::exchange (other.count, 0))
+        , contentStamp (std::exchange (other.contentStamp, newStamp()))
+    {}
+    SharedMap& operator= (SharedMap&& other) noexcept
+    {
+        chunks = std::move (other.chunks);
+        other.chunks.clear();
+        count = std::exchange (other.count, 0);
+        contentStamp = std::exchange (other.contentStamp, newStamp());
+        return *this;
+    }
+
+    // Names this content: maps with equal stamps hold the same entries. Every change takes a new
+    // stamp, and copies keep it, so what was worked out for one stamp holds for the other maps.
+    std::uint64_t stamp() const noexcept { return contentStamp; }
 
     // A map of values already in strictly increasing id order, built in one pass; idOf gives a
     // value's id. (Inserting them one by one searches the chunks for every value.)
@@ -43,13 +67,14 @@ public:
             map.chunks.push_back (std::move (chunk));
         }
         map.count = values.size();
+        map.contentStamp = newStamp();
         values.clear();
         return map;
     }
 
     size_t size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
-    void clear() { chunks.clear(), count = 0; }
+    void clear() { chunks.clear(), count = 0, contentStamp = newStamp(); }
 
     const Value* find (const juce::String& id) const
     {
@@ -73,6 +98,7 @@ public:
         const auto [chunk, index] = locate (id);
         if (index < 0)
             return nullptr;
+        contentStamp = newStamp();
         auto& entry = ownChunk ((size_t) chunk).entries[(size_t) index];
         if (entry.value.use_count() > 1)
             entry.value = std::make_shared<Value> (*entry.value);
@@ -80,11 +106,11 @@ public:
     }
 
     // Inserts, or replaces the value with the same id. The id may refer into the value.
-    template <typename V = Value>
-    void insert (const juce::String& idToInsert, V&& value)
+    template <typename V = Value> void insert (const juce::String& idToInsert, V&& value)
     {
         const auto id = idToInsert; // copied before the value is moved from
         auto shared = std::make_shared<Value> (std::forward<V> (value));
+        contentStamp = newStamp();
         if (chunks.empty())
         {
             chunks.push_back (std::make_shared<Chunk>());
@@ -120,6 +146,7 @@ public:
         const auto [chunk, index] = locate (id);
         if (index < 0)
             return false;
+        contentStamp = newStamp();
         auto& entries = ownChunk ((size_t) chunk).entries;
         entries.erase (entries.begin() + index);
         if (entries.empty())
@@ -194,6 +221,12 @@ public:
 private:
     static constexpr size_t chunkSize = 32;
 
+    static std::uint64_t newStamp() noexcept
+    {
+        static std::atomic<std::uint64_t> last { 0 };
+        return ++last;
+    }
+
     struct Entry
     {
         juce::String id;
@@ -235,5 +268,6 @@ private:
 
     std::vector<std::shared_ptr<Chunk>> chunks;
     size_t count = 0;
+    std::uint64_t contentStamp = 0; // 0: the empty map as made
 };
 } // namespace kestrovane

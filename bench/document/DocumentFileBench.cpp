@@ -2,6 +2,7 @@
 // document reader's own parser alone. Sizes: 1,000, 10,000 and 100,000 nodes, and one just under
 // the 64 MiB file limit. Throughput is in bytes of the file per second.
 
+#include "bench/document/BenchDocuments.h"
 #include "document/Document.h"
 #include "document/DocumentKeys.h"
 #include "document/DocumentReader.h"
@@ -12,64 +13,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <map>
 
 namespace kestrovane
 {
 namespace
 {
-juce::String newId()
-{
-    return juce::Uuid().toString();
-}
-
-// Up to 20 children per node on a lattice inside its parent, breadth first until the count is
-// reached; every tenth node has an axis and every fifth an edge to its previous sibling.
-Document makeDocument (size_t nodeCount)
-{
-    std::vector<Vec3> lattice;
-    for (auto x = -8.0; x <= 8.0; x += 4.0)
-        for (auto y = -8.0; y <= 8.0; y += 4.0)
-            for (auto z = -8.0; z <= 8.0; z += 4.0)
-                if (vectorLength ({ x, y, z }) + 1.5 <= 12.0 && lattice.size() < 20)
-                    lattice.push_back ({ x, y, z });
-
-    Document document;
-    std::deque<juce::String> open { document.state.rootId };
-    size_t count = 1;
-    while (count < nodeCount && !open.empty())
-    {
-        const auto parentId = open.front();
-        open.pop_front();
-        auto parent = document.state.nodes.at (parentId);
-        for (size_t i = 0; i < lattice.size() && count < nodeCount; ++i, ++count)
-        {
-            Document::Node child;
-            child.id = newId();
-            child.parent = parentId;
-            child.position = lattice[i];
-            child.radius = 1.5;
-            child.properties.name = "Inflexion " + juce::String ((int) count);
-            if (count % 10 == 0)
-            {
-                Document::Axis axis;
-                axis.id = newId();
-                axis.properties.name = "Axis";
-                child.axes.push_back (axis);
-            }
-            if (count % 5 == 0 && !parent.children.empty())
-                parent.edges.push_back ({ newId(), parent.children.back(), child.id, {} });
-            parent.children.push_back (child.id);
-            open.push_back (child.id);
-            const auto id = child.id;
-            document.state.nodes.insert (id, std::move (child));
-        }
-        document.state.nodes.insert (parentId, std::move (parent));
-    }
-    return document;
-}
-
 constexpr size_t nearLimit = 0; // stands for the largest document under the file limit
 
 struct Sample
@@ -96,19 +45,14 @@ const Sample& sampleOf (size_t nodes)
     // Near the limit: from a small document's bytes per node, shrinking until it fits.
     auto count = nodes;
     if (nodes == nearLimit)
-    {
-        auto probe = makeDocument (1000);
-        const auto bytesPerNode =
-            (double) formatDocumentJson (writeDocumentJson (probe.state, probe.state.rootId, {})).size() / 1000.0;
-        count = (size_t) ((double) maxDocumentBytes / bytesPerNode);
-    }
+        count = bench::nodesNearLimit();
 
     current = std::make_unique<Sample>();
     current->file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                         .getChildFile ("kestrovane-bench-" + juce::String ((juce::int64) nodes) + ".inflexion");
     for (;;)
     {
-        current->document = makeDocument (count);
+        current->document = bench::makeDocument (count);
         const auto saved = current->document.save (current->file);
         if (saved.wasOk())
             break;

@@ -1,3 +1,4 @@
+#include "document/DocumentFileAccess.h"
 #include "document/DocumentKeys.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
@@ -9,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kestrovane
 {
@@ -91,6 +95,29 @@ struct FileSizeLimit
     ~FileSizeLimit() { ::setrlimit (RLIMIT_FSIZE, &previous); }
     rlimit previous {};
 };
+
+// Stand-ins for the file layer's system calls while this lives.
+struct Seam
+{
+    explicit Seam (FileAccessSeam seam) { fileAccessSeam() = std::move (seam); }
+    ~Seam() { fileAccessSeam() = {}; }
+};
+
+// Writes up to half of what it is given, then fails as a full disk does.
+FileAccessSeam failingHalfWay (size_t total)
+{
+    auto written = std::make_shared<size_t> (0);
+    return { {}, [=] (int fd, const char* bytes, size_t size) -> long {
+                if (*written >= total / 2)
+                {
+                    errno = ENOSPC;
+                    return -1;
+                }
+                const auto result = ::write (fd, bytes, std::min (size, total / 2 - *written));
+                *written += (size_t) std::max<ssize_t> (result, 0);
+                return (long) result;
+            } };
+}
 } // namespace
 
 TEST_F (DocumentFile, NewDocumentSavesOneRootNode)
@@ -216,6 +243,10 @@ TEST_F (DocumentFile, RefusedSavesSayWhy)
                "The subtree does not exist.");
     EXPECT_EQ (document.save (folder.getChildFile ("missing/x.inflexion")).getErrorMessage(),
                "Could not open a temporary file for saving.");
+    ASSERT_TRUE (folder.getChildFile ("folder.inflexion").createDirectory());
+    EXPECT_EQ (document.save (folder.getChildFile ("folder.inflexion")).getErrorMessage(),
+               "Could not replace the destination file.");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     document.state.nodes.edit ("e-inner")->properties.description = juce::String::repeatedString ("x", 67108864);
     EXPECT_EQ (document.save (folder.getChildFile ("x.inflexion")).getErrorMessage(),
@@ -228,23 +259,32 @@ TEST_F (DocumentFile, AFailedWriteLeavesTheOldFile)
 {
     const auto target = sampleFile();
     const auto old = target.loadFileAsString();
-    for (const auto nodes : { 0, 400 }) // within the stream's buffer, and beyond it
-    {
-        SCOPED_TRACE (nodes);
-        Document document;
-        testing::TreeBuilder tree { document };
-        for (int i = 0; i < nodes; ++i)
-            tree.addChild (tree.root(), { 0.0, 0.0, -11.0 + 0.05 * i }, 0.01);
-        juce::Result result = juce::Result::ok();
+    // Within one write and beyond it; stopped by the file size limit, or half-way by a full disk.
+    for (const auto nodes : { 0, 400 })
+        for (const auto fullDisk : { false, true })
         {
-            const FileSizeLimit limit (200);
-            result = document.save (target);
+            SCOPED_TRACE (nodes);
+            SCOPED_TRACE (fullDisk);
+            Document document;
+            testing::TreeBuilder tree { document };
+            for (int i = 0; i < nodes; ++i)
+                tree.addChild (tree.root(), { 0.0, 0.0, -11.0 + 0.05 * i }, 0.01);
+            juce::Result result = juce::Result::ok();
+            if (fullDisk)
+            {
+                const Seam seam (failingHalfWay (textOf (writeDocumentJson (document.state, tree.root(), {})).size()));
+                result = document.save (target);
+            }
+            else
+            {
+                const FileSizeLimit limit (200);
+                result = document.save (target);
+            }
+            EXPECT_EQ (result.getErrorMessage(), "Could not write the document.");
+            EXPECT_EQ (target.loadFileAsString(), old);
+            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+            EXPECT_EQ (document.file, juce::File());
         }
-        EXPECT_EQ (result.getErrorMessage(), "Could not write the document.");
-        EXPECT_EQ (target.loadFileAsString(), old);
-        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
-        EXPECT_EQ (document.file, juce::File());
-    }
 }
 
 TEST_F (DocumentFile, SavingKeepsPermissionBitsAndSymbolicLinks)
@@ -374,6 +414,26 @@ TEST_F (DocumentFile, ImportTakesItsPlaceOnAnAxis)
     EXPECT_TRUE (testing::satisfiesInvariants (document));
 }
 
+TEST_F (DocumentFile, ImportGoesIntoTheEnteredInflexion)
+{
+    Document document;
+    holdSample (document);
+    ASSERT_TRUE (document.setWorkspace ("d-free"));
+    const auto axisId = document.getWorkspaceNode().axes[0].id;
+    ASSERT_TRUE (document.importSubtree (sampleFile(), { 0.0, 0.0, -5.775 }, axisId, -0.5).wasOk());
+
+    const auto& imported = document.state.nodes.at (document.selection.id);
+    EXPECT_EQ (imported.parent, "d-free");
+    EXPECT_EQ (imported.axisId, axisId);
+    EXPECT_EQ (imported.position, document.getWorkspaceNode().axes[0].pointAt (-0.5));
+    EXPECT_EQ (document.getWorkspaceNode().children.back(), imported.id);
+    EXPECT_EQ (document.state.nodes.at ("a-root").children.size(), 3u);
+    EXPECT_EQ (document.workspaceId, "d-free");
+    EXPECT_TRUE (testing::satisfiesInvariants (document));
+    document.undo();
+    EXPECT_EQ (document.state.nodes, testing::sampleState().nodes);
+}
+
 TEST_F (DocumentFile, ImportRefusesAPlaceTooSmallForTheImportedRoot)
 {
     Document document;
@@ -425,5 +485,184 @@ TEST_F (DocumentFile, RandomDocumentsComeBackExactly)
         ASSERT_TRUE (loaded.save (second).wasOk());
         ASSERT_EQ (second.loadFileAsString(), first.loadFileAsString());
     }
+}
+} // namespace kestrovane
+
+namespace kestrovane
+{
+// A version 1 file stores an axis step and a position as written; the point of step 7 on an axis
+// along x lies a unit in the last place beyond 7, so spheres of radius 1 written at 7 and 9 touch
+// in the file but overlap on the axis. Such a file is refused as a version 3 file would be, and a
+// version 1 file that loads saves to a file that loads back to the same tree.
+TEST_F (DocumentFile, VersionOneFilesThatLoadSaveToFilesThatLoadBack)
+{
+    struct Case
+    {
+        int firstStep, secondStep;
+        const char* message;
+    };
+    const Case cases[] = { { 5, 7, "" }, { 7, 9, "Child spheres overlap." } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.firstStep);
+        Document written;
+        testing::TreeBuilder tree { written };
+        const auto axis = tree.addAxis (tree.root());
+        for (const auto step : { c.firstStep, c.secondStep })
+        {
+            const auto child = tree.addChild (tree.root(), { (double) step, 0.0, 0.0 }, 1.0);
+            auto* node = written.state.nodes.edit (child);
+            node->axisId = axis;
+            node->axisPosition = step / axisHalfLength;
+        }
+        const auto file = write ("legacy.inflexion",
+                                 textOf (testing::inVersion (writeDocumentJson (written.state, tree.root(), {}), 1)));
+
+        Document loaded;
+        EXPECT_EQ (loaded.load (file).getErrorMessage(), juce::String (c.message));
+        if (*c.message != 0)
+            continue;
+        const auto saved = folder.getChildFile ("saved.inflexion");
+        ASSERT_TRUE (loaded.save (saved).wasOk());
+        Document again;
+        const auto result = again.load (saved);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (again.state.nodes, loaded.state.nodes);
+    }
+}
+
+// Links are followed as the kernel follows them: a relative target is read in the folder that
+// holds the link, also when the way there crossed another link, and a chain may have 40 links.
+TEST_F (DocumentFile, SavingWritesTheFileThatTheLinksReachForTheKernel)
+{
+    Document document;
+    holdSample (document);
+    document.state.nodes.edit ("e-inner")->properties.name = "Renamed";
+    const auto real = folder.getChildFile ("real");
+    ASSERT_TRUE (real.getChildFile ("sub").createDirectory());
+    const auto target = real.getChildFile ("target.inflexion");
+    ASSERT_TRUE (target.replaceWithText ("{}"));
+    const auto link = [] (const juce::File& at, const juce::String& to) {
+        ASSERT_EQ (::symlink (to.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
+    };
+    link (folder.getChildFile ("sub"), "real/sub");
+    link (real.getChildFile ("sub/doc.inflexion"), "../target.inflexion");
+    for (int i = 1; i <= 40; ++i)
+        link (folder.getChildFile ("chain-" + juce::String (i)),
+              i == 40 ? juce::String ("real/target.inflexion") : "chain-" + juce::String (i + 1));
+    link (folder.getChildFile ("chain-41"), "chain-1");
+
+    struct Case
+    {
+        const char* path;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "sub/doc.inflexion", "" },
+        { "chain-1", "" }, // 40 links
+        { "chain-41", "Could not replace the destination file." }, // 41
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        ASSERT_TRUE (target.replaceWithText ("{}"));
+        const auto saved = folder.getChildFile (c.path);
+        EXPECT_EQ (document.save (saved).getErrorMessage(), juce::String (c.message));
+        // The kernel reads through the same links, or refuses the same chain.
+        Document loaded;
+        EXPECT_EQ (loaded.load (saved).wasOk(), *c.message == 0);
+        if (*c.message == 0)
+        {
+            EXPECT_EQ (testing::nodeWithId (parsed (target), "e-inner")[k.properties][k.name].toString(), "Renamed");
+        }
+        EXPECT_TRUE (saved.isSymbolicLink());
+    }
+    EXPECT_FALSE (folder.getChildFile ("target.inflexion").exists());
+    EXPECT_EQ (real.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+// While the text is written, the new file is no more readable than the document it replaces: it
+// has the document's permission bits before its first byte, and another user cannot open it.
+TEST_F (DocumentFile, ASaveInProgressIsReadableOnlyByTheDocumentsReaders)
+{
+    Document document;
+    holdSample (document);
+    const auto target = sampleFile();
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+
+    std::optional<mode_t> modeAtFirstByte;
+    std::optional<bool> openedByAnother;
+    {
+        const Seam seam ({ {}, [&] (int fd, const char* bytes, size_t size) -> long {
+                              if (!modeAtFirstByte.has_value())
+                              {
+                                  struct stat info;
+                                  ::fstat (fd, &info);
+                                  modeAtFirstByte = info.st_mode & 07777;
+                                  if (::geteuid() == 0)
+                                  {
+                                      char path[64];
+                                      std::snprintf (path, sizeof (path), "/proc/self/fd/%d", fd);
+                                      char temporary[4096] = {};
+                                      if (::readlink (path, temporary, sizeof (temporary) - 1) > 0)
+                                      {
+                                          // As nobody: a user that is neither the owner nor in its group.
+                                          const auto child = ::fork();
+                                          if (child == 0)
+                                          {
+                                              if (::setgid (65534) != 0 || ::setuid (65534) != 0)
+                                                  ::_exit (2);
+                                              ::_exit (::open (temporary, O_RDONLY) >= 0 ? 1 : 0);
+                                          }
+                                          int status = 0;
+                                          ::waitpid (child, &status, 0);
+                                          if (WIFEXITED (status) && WEXITSTATUS (status) < 2)
+                                              openedByAnother = WEXITSTATUS (status) == 1;
+                                      }
+                                  }
+                              }
+                              return (long) ::write (fd, bytes, size);
+                          } });
+        ASSERT_TRUE (document.save (target).wasOk());
+    }
+    EXPECT_EQ (modeAtFirstByte, std::optional<mode_t> (0600));
+    if (::geteuid() == 0)
+    {
+        EXPECT_EQ (openedByAnother, std::optional<bool> (false));
+    }
+    struct stat info;
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0600u);
+}
+
+// Blanks alone can carry the written text past the limit: a compact file just under it loads, and
+// saving it falls back on the compact layout instead of refusing.
+TEST_F (DocumentFile, ADocumentFromACompactFileNearTheLimitSavesCompact)
+{
+    Document document;
+    testing::TreeBuilder tree { document };
+    for (int i = 0; i < 10; ++i)
+        tree.addChild (tree.root(), { 2.0 * i - 9.0, 0.0, 0.0 });
+    const auto inLayout = [&] (JsonLayout layout) {
+        return formatDocumentJson (writeDocumentJson (document.state, tree.root(), {}), layout);
+    };
+    // A description of this length leaves the compact text 100 bytes under the limit, and the
+    // multi-line one over it.
+    const auto length = maxDocumentBytes - 100 - inLayout (JsonLayout::compact).size();
+    ASSERT_GT (inLayout (JsonLayout::multiLine).size() + length, maxDocumentBytes);
+    document.state.nodes.edit (tree.root())->properties.description = juce::String (std::string (length, 'x'));
+    const auto text = inLayout (JsonLayout::compact);
+    ASSERT_EQ (text.size(), maxDocumentBytes - 100);
+    const auto file = write ("compact.inflexion", text);
+
+    Document loaded;
+    ASSERT_TRUE (loaded.load (file).wasOk());
+    const auto saved = folder.getChildFile ("saved.inflexion");
+    ASSERT_TRUE (loaded.save (saved).wasOk());
+    EXPECT_EQ (saved.getSize(), (juce::int64) text.size());
+    Document again;
+    ASSERT_TRUE (again.load (saved).wasOk());
+    EXPECT_EQ (again.state.nodes, document.state.nodes);
 }
 } // namespace kestrovane

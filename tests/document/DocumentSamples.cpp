@@ -4,7 +4,10 @@
 #include "document/DocumentWriter.h"
 #include "document/Placement.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <set>
 
 namespace kestrovane::testing
@@ -115,7 +118,11 @@ DocumentView sampleView()
 
 juce::var sampleDocumentVar (int version)
 {
-    auto document = writeDocumentJson (sampleState(), "a-root", sampleView());
+    return inVersion (writeDocumentJson (sampleState(), "a-root", sampleView()), version);
+}
+
+juce::var inVersion (juce::var document, int version)
+{
     setField (document, k.version, version);
     for (const auto& n : *document[k.nodes].getArray())
     {
@@ -494,5 +501,135 @@ private:
 RandomDocument makeRandomDocument (std::mt19937_64& random, int maxNodes)
 {
     return RandomBuilder (random).build (maxNodes);
+}
+
+namespace
+{
+// `head` + `count` copies of `element` joined by commas + `tail`, padded with blanks to `size`,
+// with as many copies as fit.
+std::string repeated (const std::string& head, const std::string& element, const std::string& tail, size_t size)
+{
+    const auto count = (size - head.size() - tail.size() + 1) / (element.size() + 1);
+    std::string text;
+    text.reserve (size);
+    text += head;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            text += ',';
+        text += element;
+    }
+    text += tail;
+    text.append (size - text.size(), ' ');
+    return text;
+}
+
+const std::string header = "{\"format\":\"Kestrovane.Inflexion\",\"version\":3,\"root\":\"r\",";
+const std::string rootNode = "{\"id\":\"r\",\"parent\":\"\",\"position\":[0,0,0],\"axisId\":\"\",\"axisPosition\":0,"
+                             "\"chiralMirrorId\":\"\",\"properties\":{\"name\":\"\",\"description\":\"\","
+                             "\"colour\":\"ffffffff\",\"style\":0},\"axes\":[]";
+
+const std::string plainProperties =
+    "\"properties\":{\"name\":\"\",\"description\":\"\",\"colour\":\"ff75c8dd\",\"style\":0}";
+
+std::string number (double value)
+{
+    char buffer[32];
+    return { buffer, std::to_chars (buffer, buffer + sizeof (buffer), value).ptr };
+}
+
+// Valid, and costly for their size: one node with as many axes as fit, each with no more than it
+// needs, in the compact layout.
+std::string manyAxes (size_t size)
+{
+    std::mt19937_64 random (1);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    std::string axes;
+    std::set<std::array<long long, 3>> used;
+    for (int i = 0;; ++i)
+    {
+        Vec3 d;
+        if (!normalizeDirection ({ uniform (random), uniform (random), uniform (random) }, d))
+            continue;
+        // Far from parallel: no two in neighbouring cells of 2e-4, the opposite direction included.
+        const std::array<long long, 3> cell { (long long) std::floor (std::abs (d.x) / 2e-4),
+                                              (long long) std::floor (std::abs (d.y) / 2e-4),
+                                              (long long) std::floor (std::abs (d.z) / 2e-4) };
+        auto near = false;
+        for (auto dx = -1; dx <= 1 && !near; ++dx)
+            for (auto dy = -1; dy <= 1 && !near; ++dy)
+                for (auto dz = -1; dz <= 1 && !near; ++dz)
+                    near = used.count ({ cell[0] + dx, cell[1] + dy, cell[2] + dz }) != 0;
+        if (near)
+            continue;
+        used.insert (cell);
+        auto axis = "{\"id\":\"a" + std::to_string (i) + "\",\"direction\":[" + number (d.x) + "," + number (d.y) +
+                    "," + number (d.z) + "]," + plainProperties + "}";
+        if (header.size() + axes.size() + axis.size() + 200 > size)
+            break;
+        axes += (axes.empty() ? "" : ",") + axis;
+    }
+    auto text = header + "\"nodes\":[" + rootNode.substr (0, rootNode.size() - 2) + "[" + axes + "],\"children\":[]}]}";
+    text.append (size - text.size(), ' ');
+    return text;
+}
+
+// Valid: a root with a thousand children and, between as many of their pairs as fit, edges.
+std::string manyEdges (size_t size)
+{
+    constexpr int children = 1100;
+    std::string nodes, childIds;
+    for (int i = 0; i < children; ++i)
+    {
+        const auto id = "\"c" + std::to_string (i) + "\"";
+        childIds += (i == 0 ? "" : ",") + id;
+        nodes += ",{\"id\":" + id + ",\"parent\":\"r\",\"position\":[" + number (0.03 * (i % 30) - 0.45) + "," +
+                 number (0.03 * (i / 30 % 30) - 0.45) + "," + number (0.03 * (i / 900) - 0.45) +
+                 "],\"radius\":0.01,\"axisId\":\"\",\"axisPosition\":0,\"chiralMirrorId\":\"\"," + plainProperties +
+                 ",\"axes\":[],\"children\":[]}";
+    }
+    std::string edges;
+    auto count = 0;
+    for (int i = 0; i < children; ++i)
+        for (int j = i + 1; j < children; ++j)
+        {
+            auto edge = "{\"id\":\"e" + std::to_string (count) + "\",\"from\":\"c" + std::to_string (i) +
+                        "\",\"to\":\"c" + std::to_string (j) + "\"," + plainProperties + "}";
+            if (header.size() + rootNode.size() + nodes.size() + childIds.size() + edges.size() + edge.size() + 100 >
+                size)
+            {
+                i = children;
+                break;
+            }
+            edges += (edges.empty() ? "" : ",") + edge;
+            ++count;
+        }
+    auto text = header + "\"nodes\":[" + rootNode + ",\"edges\":[" + edges + "],\"children\":[" + childIds + "]}" +
+                nodes + "]}";
+    text.append (size - text.size(), ' ');
+    return text;
+}
+
+} // namespace
+
+std::string costlyFileText (CostlyFile kind, size_t size)
+{
+    switch (kind)
+    {
+        case CostlyFile::emptyNodesBeforeHeader:
+            return repeated ("{\"nodes\":[", "{}",
+                             "],\"format\":\"Kestrovane.Inflexion\",\"version\":3,\"root\":\"x\"}", size);
+        case CostlyFile::unknownArrays:
+            return repeated ("{\"x\":[", "[]", "]}", size);
+        case CostlyFile::oneLetterChildren:
+            return repeated (header + "\"nodes\":[" + rootNode + ",\"children\":[", "\"a\"", "]}]}", size);
+        case CostlyFile::viewOfArrays:
+            return repeated (header + "\"nodes\":[" + rootNode + ",\"children\":[]}],\"view\":[", "[]", "]}", size);
+        case CostlyFile::manyAxes:
+            return manyAxes (size);
+        case CostlyFile::manyEdges:
+            return manyEdges (size);
+    }
+    return {};
 }
 } // namespace kestrovane::testing

@@ -20,6 +20,9 @@ DocumentView sampleView();
 
 // The sample's document object in the given format version (1 to 3), with the view.
 juce::var sampleDocumentVar (int version = 3);
+// A written document object in an older format version: without mirrors below 3, with an integer
+// axis step in place of the axis position in 1.
+juce::var inVersion (juce::var document, int version);
 // A node object of a document object by id, or a void var.
 juce::var nodeWithId (const juce::var& document, const juce::String& id);
 // Sets or removes a field of a parsed object. (DynamicObject::setProperty keeps an old double
@@ -47,4 +50,20 @@ struct RandomDocument
     DocumentView view;
 };
 RandomDocument makeRandomDocument (std::mt19937_64& random, int maxNodes);
+
+/*  Texts of `size` bytes that cost much to read for their size. Hostile: empty node objects before
+    the header, empty arrays under a name the reader does not know, one node with one-letter
+    children, a view made of empty arrays. Valid, in the compact layout: one node with as many
+    plain axes as fit, and a root with 1,100 children and as many edges between them as fit.
+*/
+enum class CostlyFile
+{
+    emptyNodesBeforeHeader,
+    unknownArrays,
+    oneLetterChildren,
+    viewOfArrays,
+    manyAxes,
+    manyEdges
+};
+std::string costlyFileText (CostlyFile kind, size_t size);
 } // namespace kestrovane::testing

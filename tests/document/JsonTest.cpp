@@ -77,10 +77,22 @@ TEST (Json, LayoutIsJuces)
     auto* inner = new juce::DynamicObject();
     inner->setProperty ("deep", juce::Array<juce::var> { juce::Array<juce::var> { 1 } });
     object->setProperty ("object", juce::var (inner));
+    object->setProperty ("none", juce::var (new juce::DynamicObject()));
 
     std::string text;
     writeJson (text, value);
     EXPECT_EQ (text, juce::JSON::toString (value, false, 17).toStdString());
+
+    // The compact layout: the same values, no blank between them.
+    std::string compact;
+    writeJson (compact, value, JsonLayout::compact);
+    EXPECT_EQ (compact.find_first_of (" \t\r\n"), std::string::npos) << compact;
+    const std::vector<juce::Identifier> names { "text", "numbers", "empty", "flags", "object", "deep", "none" };
+    juce::var back;
+    ASSERT_TRUE (parseJson (compact.data(), compact.size(), names, back).wasOk());
+    std::string again;
+    writeJson (again, back);
+    EXPECT_EQ (again, text);
 }
 
 TEST (Json, ParsesOnlyStrictJson)

@@ -1,10 +1,12 @@
 #include "tests/support/DocumentInvariants.h"
+#include "tests/support/TreeBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace kestrovane::testing
 {
@@ -17,16 +19,25 @@ using Kind = Selection::Kind;
 class RandomEditor
 {
 public:
-    RandomEditor (Document& d, std::uint64_t seed)
+    // Past `crowd` nodes, every other call deletes something.
+    RandomEditor (Document& d, std::uint64_t seed, size_t crowd = 24)
         : document (d)
         , random (seed)
+        , crowded (crowd)
+    {}
+
+    // The same calls as `other` would make next, on another document.
+    RandomEditor (Document& d, const RandomEditor& other)
+        : document (d)
+        , random (other.random)
+        , crowded (other.crowded)
     {}
 
     // Makes one random call; returns its name and, for edits that answer, whether it claims success.
     std::pair<const char*, std::optional<bool>> step()
     {
         const auto& workspace = document.getWorkspaceNode();
-        if (document.state.nodes.size() > 24 && pick (2) == 0)
+        if (document.state.nodes.size() > crowded && pick (2) == 0)
             return { "delete", deleteSomething() };
         if (document.mergeKey.isNotEmpty() && pick (2) == 0)
             return drag();
@@ -220,6 +231,7 @@ private:
 
     Document& document;
     std::mt19937_64 random;
+    const size_t crowded;
 };
 } // namespace
 
@@ -273,5 +285,54 @@ TEST (RandomEdits, InvariantsHoldAndUndoRetracesEveryRound)
         ASSERT_TRUE (document.state == last) << "round " << round;
         ASSERT_TRUE (satisfiesInvariants (document)) << "round " << round;
     }
+}
+
+// A workspace with more children than the edits test one by one: they test against a grid of the
+// siblings that the document keeps from edit to edit. Each call is made twice, on the document and
+// on a copy of it made just before, which has to build its grid afresh; both answer the same and
+// end in the same tree, and the invariants hold.
+TEST (RandomEdits, AKeptSiblingGridAnswersAsAFreshOne)
+{
+    constexpr std::uint64_t seed = 0x73696226ull;
+    SCOPED_TRACE ("seed " + std::to_string (seed));
+    Document document;
+    TreeBuilder tree { document };
+    for (int i = 0; i < 125; ++i)
+        tree.addChild (tree.root(), { 1.5 * (i % 5) - 3.0, 1.5 * (i / 5 % 5) - 3.0, 1.5 * (i / 25) - 3.0 }, 0.3);
+    for (const auto& direction : { Vec3 { 0.0, 0.6, 0.8 }, Vec3 { 0.8, 0.0, -0.6 } })
+    {
+        const auto axis = tree.addAxis (tree.root(), direction);
+        for (int i = 0; i < 24; ++i)
+            tree.attach (tree.addChild (tree.root(), {}, 0.05), axis,
+                         i < 12 ? -0.98 + 0.02 * i : 0.76 + 0.02 * (i - 12));
+    }
+    ASSERT_TRUE (satisfiesInvariants (document));
+    RandomEditor editor (document, seed, 400);
+
+    // Ids are random, so which calls find a crowded workspace varies from run to run.
+    int crowdedCalls = 0;
+    for (int call = 0; call < 2500; ++call)
+    {
+        if (document.getWorkspaceNode().children.size() >= 64)
+            ++crowdedCalls;
+        Document fresh = document;
+        RandomEditor freshEditor (fresh, editor);
+        const auto [name, claimed] = editor.step();
+        const auto [freshName, freshClaimed] = freshEditor.step();
+        const auto where = "call " + std::to_string (call) + ": " + name;
+        ASSERT_STREQ (name, freshName) << where;
+        ASSERT_EQ (claimed, freshClaimed) << where;
+        // Additions take random ids, so there the trees differ in their new ids alone.
+        if (std::string_view (name).starts_with ("add") || std::string_view (name) == "mirror")
+        {
+            ASSERT_EQ (document.state.nodes.size(), fresh.state.nodes.size()) << where;
+        }
+        else
+        {
+            ASSERT_TRUE (document.state == fresh.state) << where;
+        }
+        ASSERT_TRUE (satisfiesInvariants (document)) << where;
+    }
+    EXPECT_GT (crowdedCalls, 400);
 }
 } // namespace kestrovane::testing

@@ -1,3 +1,4 @@
+#include "document/DocumentFileAccess.h"
 #include "document/DocumentKeys.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
@@ -7,6 +8,7 @@
 
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrovane
 {
@@ -315,25 +317,51 @@ TEST (Reader, OpensOnlyRegularFiles)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto empty = folder.getChildFile ("empty.inflexion");
     ASSERT_TRUE (empty.create());
+    const auto sample = folder.getChildFile ("sample.inflexion");
+    const auto text = textOf (sampleDocumentVar());
+    ASSERT_TRUE (sample.replaceWithData (text.data(), text.size()));
 
+    // As if the file shrank after its size was taken: ten bytes, then its end.
+    const auto shrinking = [] {
+        auto calls = std::make_shared<int> (0);
+        return [calls] (int fd, char* buffer, size_t size) -> long {
+            return ++*calls == 1 ? (long) ::read (fd, buffer, std::min<size_t> (size, 10)) : 0;
+        };
+    };
+    // As if it grew: one more byte where it ended.
+    const auto growing = [] (int fd, char* buffer, size_t size) -> long {
+        const auto result = ::read (fd, buffer, size);
+        if (result != 0 || size == 0)
+            return (long) result;
+        buffer[0] = ' ';
+        return 1;
+    };
     struct Case
     {
         juce::File file;
         const char* message;
+        std::function<long (int, char*, size_t)> read;
     };
     const Case cases[] = {
-        { folder.getChildFile ("missing.inflexion"), "Could not open the document." },
-        { folder, "Could not open the document." },
-        { fifo, "Could not open the document." }, // must not wait for a writer
-        { empty, "The document is empty or exceeds the 64 MiB file limit." },
+        { folder.getChildFile ("missing.inflexion"), "Could not open the document.", {} },
+        { folder, "Could not open the document.", {} },
+        { fifo, "Could not open the document.", {} }, // must not wait for a writer
+        { empty, "The document is empty or exceeds the 64 MiB file limit.", {} },
+        { sample, "Could not read the complete document.", shrinking() },
+        { sample, "The document changed while it was being read.", growing },
+        { sample, "Not enough memory to read the document.",
+          [] (int, char*, size_t) -> long { throw std::bad_alloc(); } }, // no exception escapes
+        { sample, "", {} },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.file.getFullPathName());
+        SCOPED_TRACE (c.message);
+        fileAccessSeam().read = c.read;
         juce::String rootId;
         Document::NodeMap nodes;
         std::optional<DocumentView> view;
         EXPECT_EQ (readDocumentFile (c.file, rootId, nodes, view).getErrorMessage(), juce::String (c.message));
+        fileAccessSeam() = {};
     }
     folder.deleteRecursively();
 }
@@ -403,5 +431,36 @@ TEST (Reader, ReadsTheNodesWhereverTheHeaderStands)
     // The parse comes first: a fault in a node read on the way does not hide a later syntax error.
     EXPECT_TRUE (
         readText (beforeEnd (brokenNode, ", \"x\": tru")).result.getErrorMessage().endsWith (": error: Syntax error"));
+}
+} // namespace kestrovane
+
+namespace kestrovane
+{
+// Files at the size limit that once took gigabytes to refuse are refused with a sentence, within a
+// small multiple of their size. A valid file as costly for its size still reads: the bound grows
+// with the size, so a quarter of the limit shows it (the benchmark reads one at the limit).
+TEST (Reader, CostlyFilesAreReadWithinBounds)
+{
+    using testing::CostlyFile;
+    struct Case
+    {
+        CostlyFile kind;
+        size_t size;
+        const char* message;
+    };
+    const Case cases[] = {
+        { CostlyFile::emptyNodesBeforeHeader, maxDocumentBytes, "Invalid node identity, geometry or properties." },
+        { CostlyFile::unknownArrays, maxDocumentBytes, "Unsupported Inflexion format or version." },
+        { CostlyFile::oneLetterChildren, maxDocumentBytes, "Not enough memory to read the document." },
+        { CostlyFile::viewOfArrays, maxDocumentBytes, "Not enough memory to read the document." },
+        { CostlyFile::manyEdges, maxDocumentBytes / 4, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.kind);
+        const auto text = testing::costlyFileText (c.kind, c.size);
+        ASSERT_EQ (text.size(), c.size);
+        EXPECT_EQ (readText (text).result.getErrorMessage(), juce::String (c.message));
+    }
 }
 } // namespace kestrovane

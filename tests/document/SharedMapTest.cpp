@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -110,4 +111,43 @@ TEST (SharedMap, ErasingEverythingLeavesAnEmptyMap)
     EXPECT_EQ (map.at ("x").value, 1);
 }
 } // namespace
+
+// A stamp names a content: copies keep it, every change takes a new one, and a map moved from is
+// left empty with a stamp of its own.
+TEST (SharedMap, StampsFollowTheContent)
+{
+    SharedMap<Box> map;
+    map.insert ("a", { 1 });
+    map.insert ("b", { 2 });
+    const auto copy = map;
+    EXPECT_EQ (copy.stamp(), map.stamp());
+
+    struct Case
+    {
+        const char* change;
+        std::function<void (SharedMap<Box>&)> apply;
+    };
+    const Case cases[] = {
+        { "insert", [] (SharedMap<Box>& m) { m.insert ("c", { 3 }); } },
+        { "replace", [] (SharedMap<Box>& m) { m.insert ("a", { 4 }); } },
+        { "edit", [] (SharedMap<Box>& m) { m.edit ("b")->value = 5; } },
+        { "erase", [] (SharedMap<Box>& m) { m.erase ("a"); } },
+        { "clear", [] (SharedMap<Box>& m) { m.clear(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        auto changed = copy;
+        c.apply (changed);
+        EXPECT_NE (changed.stamp(), copy.stamp());
+        EXPECT_EQ (map.stamp(), copy.stamp());
+    }
+
+    auto moved = map;
+    const auto target = std::move (moved);
+    EXPECT_EQ (target.stamp(), map.stamp());
+    EXPECT_TRUE (moved.empty()); // NOLINT: the moved-from state is what is tested
+    EXPECT_EQ (moved.size(), 0u);
+    EXPECT_NE (moved.stamp(), map.stamp());
+}
 } // namespace kestrovane

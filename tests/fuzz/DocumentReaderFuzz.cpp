@@ -1,12 +1,10 @@
 // Arbitrary bytes into the document reader: it must refuse or accept without crashing, hanging
-// or undefined behaviour. What it accepts from a version 2 or 3 file must also survive the
-// writer: written again, it reads back to the same tree and view, and writes the same text.
-// (Version 1 positions are kept as read, so they may move by up to 1e-5 on the way.)
+// or undefined behaviour. What it accepts, from a file of any version, must also survive the
+// writer: written again in either layout, it reads back to the same tree and view, and writes the
+// same text.
 
-#include "document/DocumentKeys.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
-#include "document/Json.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,34 +19,29 @@ using namespace kestrovane;
     std::abort();
 }
 
-int versionOf (const char* text, size_t size)
-{
-    juce::var document;
-    if (parseJson (text, size, documentKeys().all, document).failed())
-        return 0;
-    return readInt (document[documentKeys().version]).value_or (0);
-}
-
-void checkRoundTrip (const char* text, size_t size, const juce::String& rootId, const Document::NodeMap& nodes,
+void checkRoundTrip (const juce::String& rootId, const Document::NodeMap& nodes,
                      const std::optional<DocumentView>& view)
 {
-    if (versionOf (text, size) < 2)
-        return;
     Document::State state;
     state.rootId = rootId;
     state.nodes = nodes;
-    const auto written = formatDocumentJson (writeDocumentJson (state, rootId, view));
+    const auto document = writeDocumentJson (state, rootId, view);
+    const auto written = formatDocumentJson (document);
 
-    juce::String rootAgain;
-    Document::NodeMap nodesAgain;
-    std::optional<DocumentView> viewAgain;
-    if (readDocumentBytes (written.data(), written.size(), rootAgain, nodesAgain, &viewAgain).failed())
-        fail ("the written text does not read");
-    if (rootAgain != rootId || !(nodesAgain == nodes) || viewAgain != view)
-        fail ("the tree or view changed");
-    state.nodes = nodesAgain;
-    if (formatDocumentJson (writeDocumentJson (state, rootAgain, viewAgain)) != written)
-        fail ("the text changed");
+    // Both layouts, the compact one being what a save near the file limit writes.
+    for (const auto& text : { written, formatDocumentJson (document, JsonLayout::compact) })
+    {
+        juce::String rootAgain;
+        Document::NodeMap nodesAgain;
+        std::optional<DocumentView> viewAgain;
+        if (readDocumentBytes (text.data(), text.size(), rootAgain, nodesAgain, &viewAgain).failed())
+            fail ("the written text does not read");
+        if (rootAgain != rootId || !(nodesAgain == nodes) || viewAgain != view)
+            fail ("the tree or view changed");
+        state.nodes = nodesAgain;
+        if (formatDocumentJson (writeDocumentJson (state, rootAgain, viewAgain)) != written)
+            fail ("the text changed");
+    }
 }
 } // namespace
 
@@ -59,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     Document::NodeMap nodes;
     std::optional<DocumentView> view;
     if (readDocumentBytes (text, size, rootId, nodes, &view).wasOk())
-        checkRoundTrip (text, size, rootId, nodes, view);
+        checkRoundTrip (rootId, nodes, view);
     return 0;
 }

@@ -90,16 +90,14 @@ namespace
                 return fail (edge.id, "6: one edge per pair of children");
         }
 
-        for (size_t i = 0; i < node.children.size(); ++i)
-        {
-            const auto& a = nodes.at (node.children[i]);
+        std::vector<const Document::Node*> children;
+        for (const auto& childId : node.children)
+            children.push_back (&nodes.at (childId));
+        for (size_t i = 0; i < children.size(); ++i)
             for (size_t j = 0; j < i; ++j)
-            {
-                const auto& b = nodes.at (node.children[j]);
-                if (spheresOverlap (a.position, a.radius, b.position, b.radius))
-                    return fail (a.id, "4: siblings do not overlap");
-            }
-        }
+                if (spheresOverlap (children[i]->position, children[i]->radius, children[j]->position,
+                                    children[j]->radius))
+                    return fail (children[i]->id, "4: siblings do not overlap");
 
         if (node.id == state.rootId)
             continue;
