@@ -1,0 +1,43 @@
+#include "workspace/TextFit.h"
+
+#include <cmath>
+
+namespace kestrovane
+{
+juce::String displayText (const juce::String& text, int maxCharacters)
+{
+    const auto start = text.getCharPointer();
+    // lengthUpTo stops early: a name of megabytes is never walked to its end.
+    if ((int) start.lengthUpTo ((size_t) maxCharacters + 1) <= maxCharacters)
+        return text;
+    auto end = start;
+    end += maxCharacters;
+    return juce::String (start, end) + juce::String::charToString ((juce::juce_wchar) 0x2026);
+}
+
+juce::String fixedText (double value, int decimals)
+{
+    auto text = juce::String (value, decimals);
+    // Rounding keeps the sign of a value that rounds to zero.
+    if (text.startsWithChar ('-') && text.substring (1).containsOnly ("0."))
+        text = text.substring (1);
+    return text;
+}
+
+float TextWidths::measure (const juce::Font& font, const juce::String& text)
+{
+    Key key { font.getHeight(), font.getStyleFlags(), text };
+    if (const auto found = widths.find (key); found != widths.end())
+        return found->second;
+    if (widths.size() >= maxEntries)
+        widths.clear();
+    const auto width = juce::GlyphArrangement::getStringWidth (font, text);
+    widths.emplace (std::move (key), width);
+    return width;
+}
+
+int TextWidths::measureCeil (const juce::Font& font, const juce::String& text)
+{
+    return (int) std::ceil (measure (font, text));
+}
+} // namespace kestrovane
