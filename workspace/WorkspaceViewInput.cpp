@@ -320,7 +320,8 @@ void WorkspaceView::mouseDown (const juce::MouseEvent& e)
                 i.pressPosition = i.lastDragPosition = e.position;
                 i.toolAtPress = i.tool;
                 i.hoverArmed = true;
-                grabKeyboardFocus();
+                if (isShowing())
+                    grabKeyboardFocus();
                 i.updateHover (e.position, true);
             }
             else
@@ -336,7 +337,8 @@ void WorkspaceView::mouseDown (const juce::MouseEvent& e)
     i.resetGesture();
     if (!leftPress)
         return;
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     if (e.getNumberOfClicks() <= 1)
         i.pressConsumed = false;
 }

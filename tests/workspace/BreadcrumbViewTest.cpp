@@ -262,7 +262,12 @@ struct BarWindow
         chain.document.onChange = [this] { view.documentChanged(); };
     }
 
-    ~BarWindow() { chain.document.onChange = nullptr; }
+    ~BarWindow()
+    {
+        chain.document.onChange = nullptr;
+        // A context torn down while it is still starting leaks the driver's buffers.
+        pumpUntil ([this] { return view.getRenderStatus().wasOk(); }, 30000);
+    }
 
     WorkspaceView::Impl& impl() { return WorkspaceViewTestAccess::impl (view); }
 

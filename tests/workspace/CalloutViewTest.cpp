@@ -125,7 +125,12 @@ struct CalloutWindow
         shown.document.onChange = [this] { shown.view.documentChanged(); };
     }
 
-    ~CalloutWindow() { shown.document.onChange = nullptr; }
+    ~CalloutWindow()
+    {
+        shown.document.onChange = nullptr;
+        // A context torn down while it is still starting leaks the driver's buffers.
+        shown.waitUntilHealthy();
+    }
 
     WorkspaceView::Impl& impl() { return shown.impl(); }
 
