@@ -126,18 +126,35 @@ void BreadcrumbToken::paintButton (juce::Graphics& g, bool highlighted, bool dow
 DepthPicker::DepthPicker (std::vector<juce::String> labels, TextWidths& widths)
 {
     rows.reserve (labels.size());
-    const auto font = breadcrumb::font();
-    auto widest = 0;
     for (size_t i = 0; i < labels.size(); ++i)
-    {
         rows.push_back (juce::String ((int) i) + "  " + displayText (labels[i]));
-        widest = std::max (widest, widths.measureCeil (font, rows.back()));
-    }
     current = highlighted = (int) rows.size() - 1;
-    naturalWidth = std::max (120, widest) + 56;
+    naturalWidth = std::max (120, widestRow (widths)) + 56;
     naturalHeight = (int) rows.size() * breadcrumb::rowHeight + 10;
     setWantsKeyboardFocus (true);
     setSize (naturalWidth, naturalHeight);
+}
+
+int DepthPicker::widestRow (TextWidths& widths) const
+{
+    // A deep path has thousands of rows and shaping one costs tens of microseconds. The rows are ranked by
+    // an estimate, the widest few are measured, and the rest are bounded by their estimate with room for
+    // what shaping may add: exact for every path of up to `measured` levels, never too narrow beyond.
+    constexpr size_t measured = 16;
+    constexpr float shapingRoom = 1.05f;
+    const auto font = breadcrumb::font();
+    std::vector<std::pair<float, size_t>> estimates;
+    estimates.reserve (rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        estimates.emplace_back (widths.estimate (font, rows[i]), i);
+    const auto top = std::min (measured, estimates.size());
+    std::partial_sort (estimates.begin(), estimates.begin() + (std::ptrdiff_t) top, estimates.end(), std::greater<>());
+    auto widest = 0;
+    for (size_t i = 0; i < top; ++i)
+        widest = std::max (widest, widths.measureCeil (font, rows[estimates[i].second]));
+    if (estimates.size() > top)
+        widest = std::max (widest, (int) std::ceil (estimates[top].first * shapingRoom));
+    return widest;
 }
 
 void DepthPicker::fitWithin (int viewWidth, int viewHeight)
@@ -328,27 +345,31 @@ int WorkspaceView::Impl::tokenWidth (const juce::String& label)
                      textWidths.measureCeil (breadcrumb::font(), label) + breadcrumb::chipPadding);
 }
 
-std::vector<juce::String> WorkspaceView::Impl::pathLabels (const std::vector<juce::String>& path) const
+void WorkspaceView::Impl::readPath (std::vector<juce::String>& path, std::vector<juce::String>& labels) const
 {
-    std::vector<juce::String> labels;
-    labels.reserve (path.size());
-    for (const auto& id : path)
+    // The workspace path with each level's label, in one walk up the parents (bounded by the node count).
+    std::vector<const Document::Node*> nodes;
+    for (const auto* node = document.findNode (document.workspaceId);
+         node != nullptr && nodes.size() <= document.state.nodes.size(); node = document.findNode (node->parent))
+        nodes.push_back (node);
+    path.reserve (nodes.size());
+    labels.reserve (nodes.size());
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
     {
-        const auto* node = document.findNode (id);
-        const auto name = node != nullptr ? node->properties.name : juce::String();
-        if (name.isNotEmpty())
-            labels.push_back (displayText (name));
+        const auto& node = **it;
+        path.push_back (node.id);
+        if (node.properties.name.isNotEmpty())
+            labels.push_back (displayText (node.properties.name));
         else
-            labels.push_back (node != nullptr && node->parent.isEmpty() ? "Workspace" : "Inflexion");
+            labels.push_back (node.parent.isEmpty() ? "Workspace" : "Inflexion");
     }
-    return labels;
 }
 
 void WorkspaceView::Impl::syncBreadcrumb()
 {
     breadcrumbViewport.setVisible (true);
-    auto path = document.getWorkspacePath();
-    auto labels = pathLabels (path);
+    std::vector<juce::String> path, labels;
+    readPath (path, labels);
     const auto available = breadcrumb::availableWidth (viewportWidth);
     if (path == breadcrumbIds && labels == breadcrumbLabels && available == breadcrumbWidth)
     {

@@ -102,6 +102,7 @@ public:
     void resized() override;
 
 private:
+    int widestRow (TextWidths& widths) const;
     void setHighlight (int row);
     void scrollTo (int offset);
     void scrollToShow (int row);

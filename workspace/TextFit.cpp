@@ -36,6 +36,28 @@ float TextWidths::measure (const juce::Font& font, const juce::String& text)
     return width;
 }
 
+float TextWidths::estimate (const juce::Font& font, const juce::String& text)
+{
+    if (font.getHeight() != characterFontHeight || font.getStyleFlags() != characterFontStyle)
+    {
+        characterWidths.clear();
+        characterFontHeight = font.getHeight();
+        characterFontStyle = font.getStyleFlags();
+    }
+    auto total = 0.0f;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        auto found = characterWidths.find (c);
+        if (found == characterWidths.end())
+            found = characterWidths
+                        .emplace (c, juce::GlyphArrangement::getStringWidth (font, juce::String::charToString (c)))
+                        .first;
+        total += found->second;
+    }
+    return total;
+}
+
 int TextWidths::measureCeil (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (measure (font, text));

@@ -27,6 +27,9 @@ public:
     float measure (const juce::Font& font, const juce::String& text);
     // The width rounded up to a whole pixel.
     int measureCeil (const juce::Font& font, const juce::String& text);
+    // The sum of the text's characters' own widths: no shaping or kerning, so within a few percent of
+    // measure(), at a fraction of its cost. For choosing which of many texts to measure.
+    float estimate (const juce::Font& font, const juce::String& text);
 
     size_t size() const noexcept { return widths.size(); }
 
@@ -49,5 +52,9 @@ private:
         }
     };
     std::unordered_map<Key, float, KeyHash> widths;
+    // Character widths of the last font estimated with.
+    float characterFontHeight = 0.0f;
+    int characterFontStyle = -1;
+    std::unordered_map<juce::juce_wchar, float> characterWidths;
 };
 } // namespace kestrovane

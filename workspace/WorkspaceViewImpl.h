@@ -107,7 +107,7 @@ public:
     // The depth-path bar and its picker.
     void syncBreadcrumb();
     void placeBreadcrumb (bool scrollToEnd);
-    std::vector<juce::String> pathLabels (const std::vector<juce::String>& path) const;
+    void readPath (std::vector<juce::String>& path, std::vector<juce::String>& labels) const;
     int tokenWidth (const juce::String& label);
     void showDepthPicker();
     void hideDepthPicker();

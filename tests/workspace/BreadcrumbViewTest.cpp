@@ -220,6 +220,20 @@ TEST (DepthPicker, SizeFromItsRows)
     DepthPicker wide ({ "Workspace", name }, widths);
     const auto text = juce::GlyphArrangement::getStringWidth (breadcrumb::font(), "1  " + name);
     EXPECT_EQ (wide.getWidth(), (int) std::ceil (text) + 56);
+
+    // A deep path: only the widest rows by estimate are measured, and the picker is never too narrow.
+    std::vector<juce::String> levels (400, "Level");
+    levels[300] = name;
+    DepthPicker deep (levels, widths);
+    EXPECT_EQ (deep.getWidth(),
+               (int) std::ceil (juce::GlyphArrangement::getStringWidth (breadcrumb::font(), "300  " + name)) + 56);
+    std::vector<juce::String> alike (400, "A level of a rather long path");
+    DepthPicker even (alike, widths);
+    auto widest = 0.0f;
+    for (int i = 0; i < 400; ++i)
+        widest = std::max (widest, juce::GlyphArrangement::getStringWidth (breadcrumb::font(), even.getRowText (i)));
+    EXPECT_GE (even.getWidth(), (int) std::ceil (widest) + 56);
+    EXPECT_LE (even.getWidth(), (int) std::ceil (widest * 1.05f) + 57);
 }
 
 TEST (BreadcrumbBar, PickerOpensUnderTheCollapsedChipAndStaysInside)
