@@ -3,6 +3,7 @@
 // is the benchmark's, so callouts stay in the state set up.
 
 #include "bench/workspace/BenchDocuments.h"
+#include "tests/workspace/MouseEvents.h"
 #include "workspace/WorkspaceViewImpl.h"
 
 #include <benchmark/benchmark.h>
@@ -30,26 +31,6 @@ juce::String nameOfLength (int length, int index)
     return text;
 }
 
-juce::MouseEvent moveAt (juce::Component& c, juce::Point<float> p)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             p,
-             {},
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &c,
-             &c,
-             now,
-             p,
-             now,
-             0,
-             false };
-}
-
 // 100 children, every name (children, axes, edges) of the given length, labels on, a callout open over
 // the child under the mouse; each iteration is one mouse move there.
 void MouseMoveWithCallout (benchmark::State& state)
@@ -73,16 +54,16 @@ void MouseMoveWithCallout (benchmark::State& state)
     view.setEdgeLabelsVisible (true);
     const auto* child = document.findNode (root->children.front());
     const auto at = impl.projection().toScreen (child->position).toFloat();
-    view.mouseMove (moveAt (view, at));
+    view.mouseMove (testing::mouseEventAt (view, at));
     now += 2000.0;
-    view.mouseMove (moveAt (view, at));
+    view.mouseMove (testing::mouseEventAt (view, at));
     if (impl.calloutAnimations.empty() || impl.calloutAnimations.back().state != CalloutState::shown)
     {
         state.SkipWithError ("no callout opened");
         return;
     }
     for (auto _ : state)
-        view.mouseMove (moveAt (view, at));
+        view.mouseMove (testing::mouseEventAt (view, at));
     state.counters["textWidthsCached"] = (double) impl.textWidths.size();
 }
 
@@ -202,19 +183,5 @@ BENCHMARK (OpenDepthPicker)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (PlanTravel)->Arg (6)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
 
-juce::JUCEApplicationBase* createNoApplication()
-{
-    return nullptr;
-}
 } // namespace
 } // namespace kestrovane
-
-int main (int argc, char** argv)
-{
-    benchmark::Initialize (&argc, argv);
-    juce::JUCEApplicationBase::createInstance = &kestrovane::createNoApplication;
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

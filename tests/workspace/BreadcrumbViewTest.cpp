@@ -1,5 +1,6 @@
 #include "tests/kit/Pointer.h"
 #include "tests/support/TreeBuilder.h"
+#include "tests/workspace/MouseEvents.h"
 #include "tests/workspace/WorkspaceViewTestAccess.h"
 
 namespace kestrovane
@@ -27,26 +28,6 @@ struct Chain
         document.selection = {};
     }
 };
-
-juce::MouseEvent eventAt (juce::Component& c, juce::Point<float> p)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             p,
-             {},
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &c,
-             &c,
-             now,
-             p,
-             now,
-             0,
-             false };
-}
 
 std::vector<BreadcrumbToken*> chipsOf (WorkspaceView::Impl& impl)
 {
@@ -105,7 +86,7 @@ TEST (BreadcrumbBar, RebuildsOnlyWhenThePathOrALabelChanges)
     ASSERT_TRUE (pumpUntil ([&] { return impl.retiredTokens.empty(); }, 2000)) << "the chips built before the resize";
     const auto before = chipsOf (impl);
 
-    view.mouseMove (eventAt (view, { 450.0f, 300.0f }));
+    view.mouseMove (testing::mouseEventAt (view, { 450.0f, 300.0f }));
     view.documentChanged();
     EXPECT_EQ (chipsOf (impl), before) << "moving the mouse or refreshing keeps the chips";
 
@@ -190,13 +171,13 @@ TEST (DepthPicker, Keys)
     EXPECT_EQ (picker.rowAt (5.0f), 0);
     EXPECT_EQ (picker.rowAt (61.0f), 2);
     EXPECT_EQ (picker.rowAt (89.0f), -1);
-    picker.mouseExit (eventAt (picker, {}));
+    picker.mouseExit (testing::mouseEventAt (picker, {}));
     EXPECT_EQ (picker.getHighlightedRow(), -1);
     EXPECT_TRUE (press (juce::KeyPress::returnKey));
     EXPECT_EQ (picked.size(), 1u) << "Return picks nothing without a highlight";
     EXPECT_TRUE (press (juce::KeyPress::downKey));
     EXPECT_EQ (picker.getHighlightedRow(), 0) << "Down from none: the first row";
-    picker.mouseExit (eventAt (picker, {}));
+    picker.mouseExit (testing::mouseEventAt (picker, {}));
     EXPECT_TRUE (press (juce::KeyPress::upKey));
     EXPECT_EQ (picker.getHighlightedRow(), 2) << "Up from none: the last row";
 

@@ -1,5 +1,6 @@
 #include "tests/kit/Pointer.h"
 #include "tests/support/TreeBuilder.h"
+#include "tests/workspace/MouseEvents.h"
 #include "tests/workspace/WorkspaceViewTestAccess.h"
 
 namespace kestrovane
@@ -236,8 +237,7 @@ TEST (Callouts, ADraggedPressOnTheLabelDoesNotTravel)
     EXPECT_EQ (w.shown.document.workspaceId, w.shown.document.state.rootId);
 
     // Leaving the view settles every callout.
-    view.mouseExit (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                      0.0f, &view, &view, juce::Time(), {}, juce::Time(), 0, false));
+    view.mouseExit (testing::mouseEventAt (view, {}));
     ASSERT_EQ (w.impl().calloutAnimations.size(), 1u);
     EXPECT_EQ (w.impl().calloutAnimations[0].state, CalloutState::retracting);
     w.advance (500.0);

@@ -1,4 +1,5 @@
 #include "tests/support/TreeBuilder.h"
+#include "tests/workspace/MouseEvents.h"
 #include "tests/workspace/WorkspaceViewTestAccess.h"
 
 namespace kestrovane
@@ -164,9 +165,7 @@ TEST (Travel, InputDuringATravel)
     auto& impl = t.impl();
     ASSERT_TRUE (t.view.enterWorkspace (t.a));
     const auto event = [&] (juce::Point<float> p, juce::ModifierKeys mods, int clicks) {
-        const auto time = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 0.0f, &t.view, &t.view, time, p, time, clicks, false);
+        return testing::mouseEventAt (t.view, p, mods, clicks);
     };
     const auto left = juce::ModifierKeys::leftButtonModifier;
 
@@ -202,10 +201,8 @@ TEST (Travel, DoubleClickEntersTheChildUnderTheMouse)
     t.document.storedView = front;
     t.view.documentReplaced();
     const auto at = Projection (t.impl().camera, 800, 600).toScreen ({ 3.0, 0.0, 0.0 }).toFloat();
-    const auto time = juce::Time::getCurrentTime();
     const auto doubleClick = [&] (juce::ModifierKeys mods) {
-        t.view.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f,
-                                                   0.0f, 0.0f, 0.0f, 0.0f, &t.view, &t.view, time, at, time, 2, false));
+        t.view.mouseDoubleClick (testing::mouseEventAt (t.view, at, mods, 2));
     };
 
     t.view.setTool (WorkspaceView::Tool::edge);
