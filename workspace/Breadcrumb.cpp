@@ -476,9 +476,13 @@ void WorkspaceView::Impl::hideDepthPicker()
     // view here, and deleted later.
     auto picker = std::move (depthPicker);
     picker->close();
+    // Keys go back to the view when the picker still had them (not when the user clicked elsewhere).
+    const auto hadFocus = picker->hasKeyboardFocus (true);
     owner.removeChildComponent (picker.get());
     retiredPickers.push_back (std::move (picker));
     retire();
+    if (hadFocus && owner.isShowing())
+        owner.grabKeyboardFocus();
 }
 
 void WorkspaceView::Impl::retire()

@@ -258,6 +258,8 @@ juce::StringArray WorkspaceView::getControlHints() const
 
 void WorkspaceView::resized()
 {
+    // An open picker was placed for the old size.
+    impl->hideDepthPicker();
     impl->stopTransition();
     impl->resetGesture();
     impl->syncFromDocument();
@@ -294,6 +296,9 @@ WorkspaceView::Impl::Impl (WorkspaceView& o, Document& d, const juce::OpenGLPixe
 
 WorkspaceView::Impl::~Impl()
 {
+    // Its focus loss as it goes must not reach back into a half-destroyed view.
+    if (depthPicker != nullptr)
+        depthPicker->close();
     breadcrumbViewport.setViewedComponent (nullptr, false);
     stopTimer();
     watchdog.stopTimer();

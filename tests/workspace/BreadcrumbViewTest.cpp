@@ -243,6 +243,9 @@ TEST (BreadcrumbBar, PickerOpensUnderTheCollapsedChipAndStaysInside)
 
     view.setTool (WorkspaceView::Tool::pan);
     EXPECT_EQ (impl.depthPicker, nullptr) << "a tool change closes it";
+    impl.showDepthPicker();
+    view.setSize (500, 300);
+    EXPECT_EQ (impl.depthPicker, nullptr) << "so does a resize, which could leave it outside";
 }
 
 // The bar in a real window, driven by the pointer and keys as the platform delivers them.
@@ -377,6 +380,7 @@ TEST (BreadcrumbBar, SixLongLevelsTravelThroughThePickerWithTheKeys)
     EXPECT_EQ (impl.depthPicker->getHighlightedRow(), 1);
     EXPECT_TRUE (w.pointer.key (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (impl.depthPicker, nullptr);
+    EXPECT_TRUE (w.view.hasKeyboardFocus (false)) << "keys go back to the view";
     EXPECT_EQ (w.chain.document.workspaceId, w.chain.ids[1]);
     ASSERT_TRUE (impl.transitionRunning());
     EXPECT_EQ (impl.transition->legs.size(), 4u) << "four levels up in one transition";
