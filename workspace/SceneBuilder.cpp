@@ -1,5 +1,7 @@
 #include "workspace/SceneBuilder.h"
 
+#include "workspace/TextFit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -318,7 +320,8 @@ void SceneBuilder::addLabels (const Document& document, const SceneInputs& input
         return length <= 1e-6 ? juce::Point<double> (1.0, 0.0) : d / length;
     };
     const auto label = [&] (const juce::String& text, juce::Point<double> point, juce::Colour colour, bool tip) {
-        scene.labels.push_back ({ text, (float) point.x, (float) point.y, colour, tip });
+        // Painted every frame: a name of any length costs only its shown part.
+        scene.labels.push_back ({ displayText (text), (float) point.x, (float) point.y, colour, tip });
     };
 
     if (inputs.axisLabels)

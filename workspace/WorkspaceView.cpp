@@ -258,6 +258,8 @@ juce::StringArray WorkspaceView::getControlHints() const
 
 void WorkspaceView::resized()
 {
+    // An open picker was placed for the old size.
+    impl->hideDepthPicker();
     impl->stopTransition();
     impl->resetGesture();
     impl->syncFromDocument();
@@ -294,6 +296,9 @@ WorkspaceView::Impl::Impl (WorkspaceView& o, Document& d, const juce::OpenGLPixe
 
 WorkspaceView::Impl::~Impl()
 {
+    // Its focus loss as it goes must not reach back into a half-destroyed view.
+    if (depthPicker != nullptr)
+        depthPicker->close();
     breadcrumbViewport.setViewedComponent (nullptr, false);
     stopTimer();
     watchdog.stopTimer();
@@ -384,7 +389,7 @@ void WorkspaceView::Impl::syncFromDocument()
     else
         clearHover();
 
-    updateCallouts (juce::Time::getMillisecondCounterHiRes());
+    updateCallouts (clock());
 
     if (statusText.isEmpty() || workspaceChanged)
         setStatus (toolHint());
@@ -411,8 +416,9 @@ SceneInputs WorkspaceView::Impl::makeSceneInputs() const
     inputs.frame = frameCamera();
     inputs.liveCamera = camera;
     inputs.transitionRunning = transitionRunning();
-    inputs.selection = document.selection;
-    inputs.hoveredInflexionId = hoveredInflexionId;
+    // During a travel the highlights fade from what they were when it started.
+    inputs.selection = transition.has_value() ? transition->selection : document.selection;
+    inputs.hoveredInflexionId = transition.has_value() ? transition->hoveredInflexionId : hoveredInflexionId;
     inputs.tool = tool;
     inputs.linkMode = linkMode;
     inputs.gesture = gesture;
@@ -439,6 +445,8 @@ SceneInputs WorkspaceView::Impl::makeSceneInputs() const
 
 FrameCamera WorkspaceView::Impl::frameCamera() const
 {
+    if (transition.has_value())
+        return evaluateTransition (*transition, clock(), viewportWidth, viewportHeight);
     FrameCamera frame;
     frame.camera = camera;
     frame.outerId = lastWorkspaceId;
@@ -471,10 +479,24 @@ void WorkspaceView::Impl::updateTimer()
 
 void WorkspaceView::Impl::timerCallback()
 {
-    advanceAnimations (juce::Time::getMillisecondCounterHiRes());
-    buildOverlays();
-    owner.repaint();
-    openGLContext.triggerRepaint();
+    deleteRetired();
+    const auto now = clock();
+    if (transition.has_value())
+    {
+        if (now >= transition->startMs + transitionDurationMs)
+        {
+            const auto next = queuedTarget;
+            stopTransition();
+            if (next.isNotEmpty())
+                travelTo (next);
+        }
+        buildScene();
+    }
+    else
+    {
+        advanceAnimations (now);
+        refreshOverlays();
+    }
     updateTimer();
 }
 

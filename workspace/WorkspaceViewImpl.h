@@ -1,16 +1,22 @@
 #pragma once
 
 #include "kit/Theme.h"
+#include "workspace/Breadcrumb.h"
 #include "workspace/Callouts.h"
 #include "workspace/Camera.h"
+#include "workspace/Hints.h"
+#include "workspace/Navigation.h"
 #include "workspace/Picking.h"
 #include "workspace/Renderer.h"
 #include "workspace/SceneBuilder.h"
+#include "workspace/TextFit.h"
 #include "workspace/WorkspaceView.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace kestrovane
 {
@@ -35,6 +41,14 @@ public:
     using Vertex = kestrovane::Vertex;
     using Label = kestrovane::Label;
     using SceneBuilder = kestrovane::SceneBuilder;
+    using BreadcrumbToken = kestrovane::BreadcrumbToken;
+    using DepthPicker = kestrovane::DepthPicker;
+    using CalloutState = kestrovane::CalloutState;
+    using CalloutAnimation = kestrovane::CalloutAnimation;
+    using CalloutDrawing = kestrovane::CalloutDrawing;
+    using MovementDrawing = kestrovane::MovementDrawing;
+    using TransitionLeg = kestrovane::TransitionLeg;
+    using Transition = kestrovane::Transition;
 
     Impl (WorkspaceView& owner, Document& document, const juce::OpenGLPixelFormat& pixelFormat);
     ~Impl() override;
@@ -85,13 +99,23 @@ public:
     void updateCursor();
     void dropBrush();
 
-    // Seams for the travel animation, the depth-path bar, callouts and the gesture grammar; each keeps
-    // what the rest of the view relies on until its own work fills it in.
+    // Travel between workspaces. travelTo is true when the target is, or will be, the workspace.
     bool transitionRunning() const;
     void stopTransition();
     bool travelTo (const juce::String& nodeId);
+
+    // The depth-path bar and its picker.
     void syncBreadcrumb();
+    void placeBreadcrumb (bool scrollToEnd);
+    void readPath (std::vector<juce::String>& path, std::vector<juce::String>& labels) const;
+    int tokenWidth (const juce::String& label);
+    void showDepthPicker();
     void hideDepthPicker();
+    // Closed pickers and replaced chips are deleted later, never inside their own callbacks.
+    void retire();
+    void deleteRetired();
+
+    // Hover callouts and the movement drawing.
     void settleAnimations();
     void clearCallouts();
     void advanceAnimations (double now);
@@ -99,10 +123,22 @@ public:
     void updateCallouts (double now);
     void showEnterHint();
     void buildOverlays();
+    void refreshOverlays();
     bool calloutsAnimating() const;
+    bool calloutOnRightSide (const Vec3& centre) const;
+    // The later of now and the moment a retracting callout of the node has gone (a move's pulse waits).
+    double calloutRetractionEnd (const juce::String& nodeId, double now) const;
+    juce::String calloutDetail (const Document::Node& node) const;
+    std::shared_ptr<const CalloutList> layoutCallouts();
+    std::shared_ptr<const MovementDrawing> layoutMovement() const;
+    void addMovementArrows (MovementDrawing& drawing, juce::Point<float> centre, float distance,
+                            const Vec3& direction) const;
+
+    // The gesture grammar's seam.
     void updateModifierState (const juce::ModifierKeys& mods);
 
     // Hint texts.
+    HintState hintState() const;
     juce::String toolHint() const;
     juce::StringArray controlHints() const;
 
@@ -117,14 +153,25 @@ public:
     void watchdogTick();
 
     // --- state, in the order the rest of the view expects ---
+    // Milliseconds; every animation reads this clock (tests replace it).
+    std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
     ViewState camera;
-    bool navigating = false;
+    std::optional<Transition> transition;
+    juce::String queuedTarget; // asked for during a transition
+    bool navigating = false; // set while the view itself changes the workspace
     Placement hoverGhost;
     Placement pendingPlacement;
     Slice dragSlice;
     juce::Viewport breadcrumbViewport;
     juce::Component breadcrumbContent;
-    int breadcrumbWidth = -1;
+    std::vector<std::unique_ptr<BreadcrumbToken>> breadcrumbTokens;
+    std::vector<juce::String> breadcrumbIds, breadcrumbLabels; // what the bar was built from
+    std::unique_ptr<DepthPicker> depthPicker;
+    std::vector<std::unique_ptr<DepthPicker>> retiredPickers;
+    std::vector<std::unique_ptr<BreadcrumbToken>> retiredTokens;
+    BreadcrumbToken* collapsedToken = nullptr; // the "..." chip
+    int breadcrumbWidth = -1; // available width the chips were laid out for
+    std::vector<CalloutAnimation> calloutAnimations;
     std::shared_ptr<const CalloutList> callouts;
     std::shared_ptr<const MovementDrawing> movementDrawing;
     double dragStartTime = -1.0; // ms
@@ -175,6 +222,22 @@ public:
 
     // The scene builder keeps its buffers between builds.
     SceneBuilder sceneBuilder;
+    // Names measured for callouts, chips and the picker.
+    TextWidths textWidths;
+
+    class DeferredDeletion final : public juce::AsyncUpdater
+    {
+    public:
+        explicit DeferredDeletion (Impl& i)
+            : impl (i)
+        {}
+        ~DeferredDeletion() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { impl.deleteRetired(); }
+
+    private:
+        Impl& impl;
+    };
+    DeferredDeletion deferredDeletion { *this };
 
     // The renderer must report within this much time shown on screen, or it counts as failed.
     class Watchdog final : public juce::Timer

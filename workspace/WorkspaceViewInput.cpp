@@ -238,7 +238,7 @@ void WorkspaceView::Impl::updateHover (juce::Point<float> mouse, bool withStatus
         }
     }
 
-    updateCallouts (juce::Time::getMillisecondCounterHiRes());
+    updateCallouts (clock());
 
     const auto overEnterableLabel =
         mouseInside && tool == Tool::interact && linkMode == LinkMode::none && calloutEnterTarget (mouse).isNotEmpty();
@@ -260,7 +260,7 @@ void WorkspaceView::mouseMove (const juce::MouseEvent& e)
 {
     if (impl->transitionRunning())
         return;
-    impl->advanceAnimations (juce::Time::getMillisecondCounterHiRes());
+    impl->advanceAnimations (impl->clock());
     impl->retractEnterHints();
     impl->hoverArmed = true;
     impl->updateHover (e.position, true);
@@ -283,48 +283,135 @@ void WorkspaceView::mouseExit (const juce::MouseEvent&)
 
 void WorkspaceView::mouseDown (const juce::MouseEvent& e)
 {
-    impl->hideDepthPicker();
+    auto& i = *impl;
+    i.hideDepthPicker();
     if (e.source.isTouch())
     {
-        if (impl->pinch.touchDown (e.source.getIndex(), e.position))
+        if (i.pinch.touchDown (e.source.getIndex(), e.position))
         {
-            impl->stopTransition();
-            impl->settleAnimations();
-            impl->resetGesture();
-            impl->pinch.startPinch();
+            i.stopTransition();
+            i.settleAnimations();
+            i.resetGesture();
+            i.pinch.startPinch();
         }
-        if (impl->pinch.isPinching())
+        if (i.pinch.isPinching())
             return;
     }
+
+    // During a travel only the camera tools act, and they end it.
+    if (i.transitionRunning())
+    {
+        if (i.tool != Tool::pan && i.tool != Tool::zoom && i.tool != Tool::rotate)
+            return;
+        i.stopTransition();
+    }
+
+    const auto leftPress = e.mods.isLeftButtonDown() && !e.mods.isRightButtonDown() && !e.mods.isMiddleButtonDown();
+    if (leftPress)
+        if (const auto target = i.calloutEnterTarget (e.position); target.isNotEmpty())
+        {
+            i.resetGesture();
+            if (i.tool == Tool::interact && i.linkMode == LinkMode::none)
+            {
+                i.calloutTargetId = target;
+                i.gesture = Gesture::calloutPress;
+                i.dragged = i.suppressDrag = false;
+                i.pressConsumed = true;
+                i.pressPosition = i.lastDragPosition = e.position;
+                i.toolAtPress = i.tool;
+                i.hoverArmed = true;
+                if (isShowing())
+                    grabKeyboardFocus();
+                i.updateHover (e.position, true);
+            }
+            else
+            {
+                i.pressConsumed = true;
+                i.settleAnimations();
+            }
+            i.buildScene();
+            return;
+        }
+
+    i.settleAnimations();
+    i.resetGesture();
+    if (!leftPress)
+        return;
+    if (isShowing())
+        grabKeyboardFocus();
+    if (e.getNumberOfClicks() <= 1)
+        i.pressConsumed = false;
 }
 
 void WorkspaceView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (e.source.isTouch() && impl->pinch.isPinching())
+    auto& i = *impl;
+    if (e.source.isTouch() && i.pinch.isPinching())
     {
-        if (impl->pinch.touchMoved (e.source.getIndex(), e.position, impl->camera))
+        if (i.pinch.touchMoved (e.source.getIndex(), e.position, i.camera))
         {
-            impl->refreshGhost();
-            impl->buildScene();
+            i.refreshGhost();
+            i.buildScene();
         }
         return;
     }
     if (e.source.isTouch())
-        impl->pinch.touchMoved (e.source.getIndex(), e.position, impl->camera);
+        i.pinch.touchMoved (e.source.getIndex(), e.position, i.camera);
+    if (i.gesture == Gesture::none || i.suppressDrag)
+        return;
+
+    i.updateModifierState (e.mods);
+    i.dragged = i.dragged || e.position.getDistanceFrom (i.pressPosition) > 3.0f;
+    if (i.gesture == Gesture::calloutPress)
+    {
+        i.updateHover (e.position, true);
+        i.buildScene();
+    }
 }
 
 void WorkspaceView::mouseUp (const juce::MouseEvent& e)
 {
+    auto& i = *impl;
     if (e.source.isTouch())
     {
-        const auto wasPinching = impl->pinch.isPinching();
-        impl->pinch.touchUp (e.source.getIndex());
+        const auto wasPinching = i.pinch.isPinching();
+        i.pinch.touchUp (e.source.getIndex());
         if (wasPinching)
             return;
     }
+    if (i.transitionRunning())
+        return;
+
+    if (i.gesture == Gesture::calloutPress)
+    {
+        const auto target = i.calloutTargetId;
+        const auto click = !i.suppressDrag && !i.dragged && !e.mouseWasDraggedSinceMouseDown() &&
+                           e.position.getDistanceFrom (i.pressPosition) <= 3.0f && i.tool == i.toolAtPress &&
+                           i.calloutEnterTarget (e.position) == target;
+        i.resetGesture();
+        if (click)
+        {
+            i.travelTo (target);
+            return;
+        }
+        i.updateHover (e.position, true);
+        i.buildScene();
+    }
 }
 
-void WorkspaceView::mouseDoubleClick (const juce::MouseEvent&) {}
+void WorkspaceView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    auto& i = *impl;
+    if (i.tool != Tool::interact || i.linkMode != LinkMode::none || i.transitionRunning() || i.pressConsumed)
+        return;
+    if (!e.mods.isLeftButtonDown() || e.mods.isShiftDown() || e.mods.isAltDown())
+        return;
+    if (const auto child = i.pickInflexion (e.position); child.isNotEmpty())
+    {
+        i.resetGesture();
+        i.travelTo (child);
+    }
+}
 
 void WorkspaceView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {

@@ -90,20 +90,5 @@ void Draw100ChildScene (benchmark::State& state)
 
 BENCHMARK (Draw100ChildScene)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
-juce::JUCEApplicationBase* createNoApplication()
-{
-    return nullptr;
-}
 } // namespace
 } // namespace kestrovane
-
-int main (int argc, char** argv)
-{
-    benchmark::Initialize (&argc, argv);
-    // As the program does, so that JUCE installs its X error handlers.
-    juce::JUCEApplicationBase::createInstance = &kestrovane::createNoApplication;
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
