@@ -102,7 +102,8 @@ void NotePopover::show (Kind newKind, const juce::Uuid& id, juce::Point<int> anc
     positionNear (anchor, area);
     setVisible (true);
     repaint();
-    editor.grabKeyboardFocus();
+    if (isShowing())
+        editor.grabKeyboardFocus();
 }
 
 juce::String* NotePopover::targetNote() const

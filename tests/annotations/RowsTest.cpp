@@ -108,7 +108,7 @@ TEST (RowPainting, ShowsTheLinesThatFitAndAtLeastOne)
     const juce::StringArray none;
     spec.lines = &none;
     spec.height = 44;
-    spec.caption = "M · FFT";
+    spec.caption = juce::String (juce::CharPointer_UTF8 ("M \xc2\xb7 FFT"));
     // No lines: the caption's 14 px centred in the row, 15..29.
     EXPECT_GT (mostOpaque (spec, { 8, 15, 100, 14 }), 0);
     EXPECT_EQ (mostOpaque (spec, { 8, 0, 100, 14 }), 0);
