@@ -22,6 +22,21 @@ float widthOf (const juce::Font& font, const juce::String& text)
     return juce::GlyphArrangement::getStringWidth (font, text);
 }
 
+// The width of a text in the rows' line font. Rows are rebuilt from the same notes on every model
+// notification (each step of a dragged bubble) and resize, and each width is a glyph arrangement costing
+// tens of microseconds: so each text is measured once and kept, up to a bound. Message thread only.
+float lineWidthOf (const juce::Font& font, const juce::String& text)
+{
+    static juce::HashMap<juce::String, float> widths;
+    if (widths.contains (text))
+        return widths[text];
+    if (widths.size() > 20000)
+        widths.clear();
+    const auto width = widthOf (font, text);
+    widths.set (text, width);
+    return width;
+}
+
 void wrapLine (const juce::String& line, float maxWidth, const juce::Font& font, juce::StringArray& out)
 {
     juce::String current;
@@ -31,7 +46,7 @@ void wrapLine (const juce::String& line, float maxWidth, const juce::Font& font,
             continue;
         if (current.isEmpty())
         {
-            if (widthOf (font, word) <= maxWidth)
+            if (lineWidthOf (font, word) <= maxWidth)
             {
                 current = word;
                 continue;
@@ -41,7 +56,7 @@ void wrapLine (const juce::String& line, float maxWidth, const juce::Font& font,
             for (auto p = word.getCharPointer(); !p.isEmpty(); ++p)
             {
                 const auto longer = part + juce::String::charToString (*p);
-                if (part.isNotEmpty() && widthOf (font, longer) > maxWidth)
+                if (part.isNotEmpty() && lineWidthOf (font, longer) > maxWidth)
                 {
                     out.add (part);
                     part = juce::String::charToString (*p);
@@ -53,7 +68,7 @@ void wrapLine (const juce::String& line, float maxWidth, const juce::Font& font,
             }
             current = part;
         }
-        else if (widthOf (font, current + " " + word) > maxWidth)
+        else if (lineWidthOf (font, current + " " + word) > maxWidth)
         {
             out.add (current);
             current = word;
@@ -184,13 +199,14 @@ void paintRow (juce::Graphics& g, const RowSpec& spec)
         if (spec.completed)
         {
             g.setColour (spec.colour.withAlpha (0.3f));
-            g.fillRect ((float) textX, (float) ly + 8.0f, juce::jmin ((float) textWidth, widthOf (font, text)), 1.0f);
+            g.fillRect ((float) textX, (float) ly + 8.0f, juce::jmin ((float) textWidth, lineWidthOf (font, text)),
+                        1.0f);
         }
 
         if (i == 0 && spec.detail.isNotEmpty())
         {
             const auto small = smallFont();
-            const auto dx = (float) textX + widthOf (font, text) + 6.0f;
+            const auto dx = (float) textX + lineWidthOf (font, text) + 6.0f;
             if ((float) eyeX - 4.0f >= dx + widthOf (small, spec.detail))
             {
                 g.setFont (small);

@@ -215,9 +215,12 @@ void LayersPanel::Content::paint (juce::Graphics& g)
 {
     refreshIcons();
     const auto width = getWidth();
+    const auto clip = g.getClipBounds();
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const auto& row = rows[i];
+        if (row.y >= clip.getBottom() || row.y + row.height <= clip.getY())
+            continue; // scrolled out of view
         if (row.isHeader)
         {
             g.setColour (Theme::textMuted());

@@ -260,11 +260,14 @@ void SnapshotsPanel::Content::paint (juce::Graphics& g)
 {
     refreshIcons();
     const auto width = getWidth();
+    const auto clip = g.getClipBounds();
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const auto& row = rows[i];
-        if (row.snapshot == nullptr)
-            continue;
+        // A summary row paints its snapshot's whole card, so it counts as tall as its block.
+        const auto& last = row.kind == summaryRow ? rows[(size_t) blockEnd (i) - 1] : row;
+        if (row.snapshot == nullptr || row.y >= clip.getBottom() || last.y + last.height <= clip.getY())
+            continue; // scrolled out of view
         const auto& snapshot = *row.snapshot;
         AnnotationPanels::RowSpec spec;
         spec.y = row.y;
