@@ -38,7 +38,8 @@ void paintChipState (juce::Graphics& g, juce::Rectangle<float> chip, float corne
     }
     else
     {
-        g.setColour (juce::Colours::black.withAlpha (0.25f));
+        // A black rim vanishes on the dark panel, and with it the black crayon: there the rim is white.
+        g.setColour ((Theme::isDark() ? juce::Colours::white : juce::Colours::black).withAlpha (0.25f));
         g.drawRoundedRectangle (shrunk (chip, 0.5f), corner, 1.0f);
     }
 }

@@ -260,3 +260,23 @@ TEST (FloatingBars, ScreenshotsInBothAppearances)
         sheet.setLookAndFeel (nullptr);
     }
 }
+
+TEST (StyleWidgets, TheBlackCrayonStandsOutInBothAppearances)
+{
+    for (const auto mode : bothAppearances())
+    {
+        ScopedThemeMode theme (mode);
+        SCOPED_TRACE (appearanceName (mode));
+        PaletteSwatch swatch (juce::Colours::black);
+        swatch.setBounds (0, 0, 16, 16);
+        juce::Image image (juce::Image::ARGB, 16, 16, true);
+        juce::Graphics g (image);
+        const auto panel = Theme::panelFill (1.0f);
+        g.fillAll (panel);
+        swatch.paintEntireComponent (g, true);
+        // The rim of the chip, halfway down its left edge.
+        const auto rim = image.getPixelAt (1, 8);
+        EXPECT_GT (std::abs (rim.getPerceivedBrightness() - panel.getPerceivedBrightness()), 0.08f)
+            << rim.toDisplayString (true);
+    }
+}
