@@ -102,6 +102,24 @@ juce::Label* ContinuousValueSlider::getValueBox() const
     return nullptr;
 }
 
+void ContinuousValueSlider::mouseDown (const juce::MouseEvent& e)
+{
+    const juce::ScopedValueSetter<bool> mouse (handlingMouse, true);
+    juce::Slider::mouseDown (e);
+}
+
+void ContinuousValueSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    const juce::ScopedValueSetter<bool> mouse (handlingMouse, true);
+    juce::Slider::mouseDrag (e);
+}
+
+void ContinuousValueSlider::mouseUp (const juce::MouseEvent& e)
+{
+    const juce::ScopedValueSetter<bool> mouse (handlingMouse, true);
+    juce::Slider::mouseUp (e);
+}
+
 const std::array<Crayon, 48> crayonPalette { {
     { "Salmon", 0xFFFF7E79 },     { "Cantaloupe", 0xFFFFD479 }, { "Banana", 0xFFFFFC79 },
     { "Honeydew", 0xFFD4FB79 },   { "Flora", 0xFF73FA79 },      { "Spindrift", 0xFF73FCD6 },

@@ -31,8 +31,16 @@ public:
 
     // The value box, when the slider has one.
     juce::Label* getValueBox() const;
+    // True while the slider handles a mouse event of its own: a value change now comes from the mouse.
+    bool isHandlingMouse() const noexcept { return handlingMouse; }
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    bool handlingMouse = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContinuousValueSlider)
 };
 
