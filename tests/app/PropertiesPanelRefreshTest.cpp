@@ -385,7 +385,7 @@ TEST (PropertiesPanelRefresh, ATypedValueIsDroppedWhenTheElementChanges)
     EXPECT_DOUBLE_EQ (h.document.findNode (s.beta)->radius, 0.45);
 }
 
-TEST (PropertiesPanelRefresh, ATheSwitchRestylesEditorsPlaceholdersAndValueBoxes)
+TEST (PropertiesPanelRefresh, ThemeSwitchRestylesEditorsPlaceholdersAndValueBoxes)
 {
     ScopedThemeMode theme (Theme::ThemeMode::light);
     PanelHarness h (false);
