@@ -280,12 +280,13 @@ StyleWell::StyleWell()
 void StyleWell::setEdgeMode (bool shouldBeEdgeMode)
 {
     edgeMode = shouldBeEdgeMode;
-    static const char* const lineNames[] = { "Hairline", "Dashed", "Glow" };
-    static const char* const sphereNames[] = { "Glass", "Wire", "Soft" };
+    static const juce::StringArray lineNames { "Hairline", "Dashed", "Glow" };
+    static const juce::StringArray sphereNames { "Glass", "Wire", "Soft" };
+    const auto& names = edgeMode ? lineNames : sphereNames;
     for (auto* cell : cells)
     {
         cell->setEdgeMode (edgeMode);
-        cell->setTooltip ((edgeMode ? lineNames : sphereNames)[cell->getCellStyle()]);
+        cell->setTooltip (names[cell->getCellStyle()]);
     }
 }
 

@@ -45,6 +45,9 @@ struct PanelHarness
         {
             window = std::make_unique<TestWindow> (host, width, height);
             pointer = std::make_unique<Pointer> (*window);
+            // The view's context starts on its render thread; one drawn frame means it is fully up, so that
+            // tearing the window down never catches it halfway (the driver would keep what it had allocated).
+            EXPECT_TRUE (pumpUntil ([this] { return view->getRenderStatus().wasOk(); }, 30000));
         }
     }
 

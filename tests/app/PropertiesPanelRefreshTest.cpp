@@ -370,7 +370,7 @@ TEST (PropertiesPanelRefresh, LaysTheDataPageOutInItsOrder)
 
 TEST (PropertiesPanelRefresh, ATypedValueIsDroppedWhenTheElementChanges)
 {
-    PanelHarness h (false);
+    PanelHarness h (true);
     Scene s (h);
     auto& p = *h.panel;
     h.select (Selection::Kind::inflexion, s.alpha);
