@@ -119,7 +119,12 @@ TEST (HintBar, TheSameHintsAgainDoNotRepaint)
     bar.setBounds (10, 10, 200, 42);
     TestWindow window (host, 240, 70);
     ASSERT_TRUE (pumpUntil ([&] { return bar.paints > 0; }, 3000));
-    pumpMessages (100);
+    // The window system may ask for more paints after mapping; wait until it has settled.
+    for (auto settled = -1; settled != bar.paints;)
+    {
+        settled = bar.paints;
+        pumpMessages (300);
+    }
     const auto before = bar.paints;
     bar.setHints ({ "Click: Place" });
     pumpMessages (150);
