@@ -12,12 +12,6 @@
 
 namespace
 {
-// Fonts, images and components want JUCE set up; no display is needed.
-void initialiseJuce()
-{
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 bool analyser (float hz, float& level, float& weight, float& low, float& high)
 {
     level = -40.0f + 6.0f * std::sin (std::log (hz));
@@ -45,7 +39,6 @@ void addStrokes (AnnotationModel& model, int strokes, int points)
 
 void BM_LayerTick (benchmark::State& state)
 {
-    initialiseJuce();
     AnnotationModel model;
     ViewportRange range;
     addStrokes (model, 20, 100);
@@ -64,7 +57,6 @@ BENCHMARK (BM_LayerTick)->Unit (benchmark::kMillisecond);
 
 void BM_LayersPanelRebuild (benchmark::State& state)
 {
-    initialiseJuce();
     AnnotationModel model;
     for (int i = 0; i < 200; ++i)
     {
@@ -84,7 +76,6 @@ BENCHMARK (BM_LayersPanelRebuild)->Unit (benchmark::kMillisecond);
 // The same with every note new each time: nothing measured before, as when a host loads a file.
 void BM_LayersPanelRebuildNewNotes (benchmark::State& state)
 {
-    initialiseJuce();
     AnnotationModel model;
     for (int i = 0; i < 200; ++i)
         model.addMeasurement (std::make_unique<AnnotationModel::Measurement>()).freq = 20.0f + 90.0f * (float) i;
@@ -104,7 +95,6 @@ BENCHMARK (BM_LayersPanelRebuildNewNotes)->Unit (benchmark::kMillisecond);
 
 void BM_SnapshotHitTest (benchmark::State& state)
 {
-    initialiseJuce();
     AnnotationModel model;
     ViewportRange range;
     auto snapshot = std::make_unique<AnnotationModel::Snapshot>();
