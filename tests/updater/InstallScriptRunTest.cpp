@@ -2,46 +2,21 @@
 
 #include "tests/updater/AwkwardPaths.h"
 #include "tests/updater/FailureText.h"
+#include "tests/updater/ScopedVariable.h"
 #include "updater/InstallScriptPlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <optional>
 #include <sys/stat.h>
 
 using kestrovane::installer::HelperProcess;
 using kestrovane::testing::failureOf;
+using kestrovane::testing::ScopedVariable;
 
 namespace
 {
-// Sets an environment variable for the life of the object; started scripts inherit it.
-class ScopedVariable
-{
-public:
-    ScopedVariable (const char* variable, const std::optional<juce::String>& value)
-        : name (variable)
-    {
-        if (const auto* old = std::getenv (name))
-            saved = juce::String::fromUTF8 (old);
-        set (value);
-    }
-    ~ScopedVariable() { set (saved); }
-
-private:
-    void set (const std::optional<juce::String>& value)
-    {
-        if (value)
-            ::setenv (name, value->toRawUTF8(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-    const char* name;
-    std::optional<juce::String> saved;
-};
-
 bool waitFor (const std::function<bool()>& condition, int milliseconds = 10000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
@@ -137,6 +112,26 @@ protected:
 
     void arm() { ASSERT_TRUE (staged.root.getChildFile ("armed").replaceWithText ("install", false, false, "\r\n")); }
 
+    // The script started for the stand-in editor, ready and armed.
+    void startArmed()
+    {
+        startEditor();
+        startScript();
+        ASSERT_TRUE (becameReady());
+        arm();
+    }
+
+    // The new version is in place, the previous one kept as the backup, and only the new one ran.
+    void expectSwapped() const
+    {
+        EXPECT_EQ (target.loadFileAsString(), newText);
+        EXPECT_EQ (backup().loadFileAsString(), oldProgram);
+        EXPECT_FALSE (failed().exists());
+        EXPECT_TRUE (waitFor ([this] { return markers.getChildFile ("new").existsAsFile(); }));
+        EXPECT_EQ (markers.getChildFile ("new").loadFileAsString(), folder.getFullPathName());
+        EXPECT_FALSE (markers.getChildFile ("old").exists());
+    }
+
     // Ends the stand-in editor and waits for the script; its exit code.
     int endEditor()
     {
@@ -197,20 +192,13 @@ TEST_F (ScriptRun, ArmedItSwapsKeepsABackupAndStartsTheNewProgramInItsFolder)
         SCOPED_TRACE (awkward.what);
         install (awkward.name);
         const auto oldInode = inodeOf (target);
-        startEditor();
-        startScript();
-        ASSERT_TRUE (becameReady());
-        arm();
+        ASSERT_NO_FATAL_FAILURE (startArmed());
         EXPECT_EQ (endEditor(), 0);
 
-        EXPECT_EQ (target.loadFileAsString(), newText);
-        EXPECT_EQ (backup().loadFileAsString(), oldProgram);
+        expectSwapped();
         EXPECT_EQ (inodeOf (backup()), oldInode) << "the backup is the previous executable itself";
         EXPECT_FALSE (staged.source.exists());
         EXPECT_EQ (result(), "Installed. Backup: " + backup().getFullPathName());
-        EXPECT_TRUE (waitFor ([this] { return markers.getChildFile ("new").existsAsFile(); }));
-        EXPECT_EQ (markers.getChildFile ("new").loadFileAsString(), folder.getFullPathName());
-        EXPECT_FALSE (markers.getChildFile ("old").exists());
         EXPECT_FALSE (lock().exists());
         EXPECT_FALSE (base.getParentDirectory().getChildFile ("injected").exists());
 
@@ -219,14 +207,20 @@ TEST_F (ScriptRun, ArmedItSwapsKeepsABackupAndStartsTheNewProgramInItsFolder)
     }
 }
 
+TEST_F (ScriptRun, AResultThatCannotBeWrittenIsNoReasonToRollBack)
+{
+    install();
+    ASSERT_TRUE (staged.root.getChildFile ("result.txt/in the way").createDirectory());
+    ASSERT_NO_FATAL_FAILURE (startArmed());
+    EXPECT_EQ (endEditor(), 0);
+    expectSwapped();
+}
+
 TEST_F (ScriptRun, AStaleLockStopsTheSwapBeforeAnythingMoves)
 {
     install();
     ASSERT_TRUE (lock().replaceWithText ("", false, false, nullptr));
-    startEditor();
-    startScript();
-    ASSERT_TRUE (becameReady());
-    arm();
+    ASSERT_NO_FATAL_FAILURE (startArmed());
     EXPECT_EQ (endEditor(), 1);
     EXPECT_EQ (result(), failure ("The update lock already exists: " + lock().getFullPathName()));
     EXPECT_TRUE (lock().exists()) << "a lock another run created is never deleted";
@@ -248,10 +242,7 @@ TEST_F (ScriptRun, ANewExecutableThatCannotStartIsTakenOutAgain)
 
     install ("Kestrovane", "#!/nonexistent/interpreter\n");
     const auto oldInode = inodeOf (target);
-    startEditor();
-    startScript();
-    ASSERT_TRUE (becameReady());
-    arm();
+    ASSERT_NO_FATAL_FAILURE (startArmed());
     EXPECT_EQ (endEditor(), 1);
 
     EXPECT_EQ (target.loadFileAsString(), oldProgram);
