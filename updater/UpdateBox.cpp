@@ -6,9 +6,8 @@ void showUpdateBox (const UpdateBox& box, juce::Component* associated, std::func
 {
     const auto buttons = box.buttons.isEmpty() ? juce::StringArray { "OK" } : box.buttons;
     // A top-level window on the desktop: with a parent it would be one of the parent's children.
+    // Drawn in the default look-and-feel, as JUCE's own boxes are: a box may outlive its owner's.
     auto* window = new juce::AlertWindow (box.title, box.message, box.icon, associated);
-    if (associated != nullptr)
-        window->setLookAndFeel (&associated->getLookAndFeel());
 
     // Button i returns i + 1, so that 0 stands for every way of closing the box without a button.
     for (auto i = 0; i < buttons.size(); ++i)

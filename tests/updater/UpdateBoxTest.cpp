@@ -2,10 +2,13 @@
 
 #include "tests/support/MessagePump.h"
 
+#include <juce_opengl/juce_opengl.h>
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <atomic>
 #include <optional>
 
 using kestrovane::UpdateBox;
@@ -66,20 +69,51 @@ bool runTool (const juce::StringArray& command)
     return tool.start (command, 0) && tool.waitForProcessToFinish (10000) && tool.getExitCode() == 0;
 }
 
-// A window standing in for the editor's, which the box is centred on.
+// A window standing in for the editor's, which the box is centred on, with the look the editor sets as
+// the default.
 struct Owner
 {
     explicit Owner (juce::LookAndFeel& look)
     {
-        component.setLookAndFeel (&look);
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
         component.setBounds (1000, 200, 800, 600);
         component.addToDesktop (0);
         component.setVisible (true);
     }
-    ~Owner() { component.setLookAndFeel (nullptr); }
+    ~Owner() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 
     juce::Component component;
 };
+
+// Covers a component with an OpenGL surface, as the editor's workspace is covered, cleared to magenta.
+struct Surface : juce::OpenGLRenderer
+{
+    explicit Surface (juce::Component& component)
+    {
+        context.setRenderer (this);
+        context.setContinuousRepainting (true);
+        context.attachTo (component);
+    }
+    ~Surface() override { context.detach(); }
+
+    void newOpenGLContextCreated() override {}
+    void renderOpenGL() override
+    {
+        juce::gl::glClearColor (1.0f, 0.0f, 1.0f, 1.0f);
+        juce::gl::glClear (juce::gl::GL_COLOR_BUFFER_BIT);
+        frames++;
+    }
+    void openGLContextClosing() override {}
+
+    juce::OpenGLContext context;
+    std::atomic<int> frames { 0 };
+};
+
+// Waits until the box is closed and deleted.
+bool gone (juce::Component::SafePointer<juce::AlertWindow> alert)
+{
+    return pumpUntil ([&] { return alert == nullptr && shownBox() == nullptr; });
+}
 } // namespace
 
 TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
@@ -95,11 +129,13 @@ TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
         SCOPED_TRACE (look.name);
         juce::LookAndFeel_V4 style (look.scheme);
         Owner owner (style);
+        Surface surface (owner.component);
+        ASSERT_TRUE (pumpUntil ([&] { return surface.frames > 2; }));
         std::optional<int> answer;
         kestrovane::showUpdateBox (offerBox(), &owner.component, [&] (int choice) { answer = choice; });
 
         ASSERT_TRUE (pumpUntil ([] { return shownBox() != nullptr; }));
-        auto* alert = shownBox();
+        juce::Component::SafePointer<juce::AlertWindow> alert (shownBox());
         EXPECT_TRUE (alert->isOnDesktop()) << "a window of its own, not a child of the editor's";
         EXPECT_EQ (alert->getParentComponent(), nullptr);
         EXPECT_TRUE (owner.component.getScreenBounds().contains (alert->getScreenBounds().getCentre()))
@@ -127,18 +163,23 @@ TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
                             ? 1
                             : 0;
             }
-        EXPECT_GT (same, area.getWidth() * area.getHeight() * 95 / 100);
+        EXPECT_GT (same, area.getWidth() * area.getHeight() * 95 / 100) << "the box is above the OpenGL surface";
+        EXPECT_EQ (screenArea (owner.component.getScreenBounds().removeFromBottom (20)).getPixelAt (10, 10),
+                   juce::Colours::magenta)
+            << "the surface is drawn";
         juce::FileOutputStream png (
             kestrovane::testing::outputFolder().getChildFile (juce::String ("update-offer-box-") + look.name + ".png"));
         png.setPosition (0);
         png.truncate();
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (seen, png));
+        // The box over the editor stand-in's OpenGL surface, as a person sees both.
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (
+            screenArea (owner.component.getScreenBounds().getUnion (area).expanded (20)), png));
 
         // A real Escape key, through the X server.
         ASSERT_TRUE (runTool ({ "xdotool", "key", "Escape" }));
         ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }));
         EXPECT_EQ (*answer, 0) << "Escape is Later, never Skip";
-        EXPECT_TRUE (pumpUntil ([] { return shownBox() == nullptr; }));
+        EXPECT_TRUE (gone (alert));
     }
 }
 
@@ -176,10 +217,11 @@ TEST (UpdateBox, EveryWayOfClosingGivesTheSafeChoiceAndButtonsTheirIndex)
         kestrovane::showUpdateBox (box, &owner.component, [&] (int choice) { answer = choice; });
         ASSERT_TRUE (pumpUntil ([] { return shownBox() != nullptr; }));
         pumpMessages (200);
-        c.close (*shownBox());
+        juce::Component::SafePointer<juce::AlertWindow> alert (shownBox());
+        c.close (*alert);
         ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }));
         EXPECT_EQ (*answer, c.expected);
-        EXPECT_TRUE (pumpUntil ([] { return shownBox() == nullptr; }));
+        EXPECT_TRUE (gone (alert));
     }
 
     // A message box: its one button, Return and Escape all just close it.
@@ -196,8 +238,10 @@ TEST (UpdateBox, EveryWayOfClosingGivesTheSafeChoiceAndButtonsTheirIndex)
         EXPECT_EQ (shownBox()->getNumButtons(), 1);
         EXPECT_EQ (shownBox()->getButton (0)->getButtonText(), "OK");
         pumpMessages (200);
+        juce::Component::SafePointer<juce::AlertWindow> alert (shownBox());
         ASSERT_TRUE (runTool ({ "xdotool", "key", key }));
         ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }));
         EXPECT_EQ (*answer, 0);
+        EXPECT_TRUE (gone (alert));
     }
 }
