@@ -436,12 +436,12 @@ TEST_F (UpdateFlow, InstallDownloadsAsksTheGuardArmsAndRestarts)
     // The editor's process ends; the script swaps and starts the new version in its folder.
     editor->terminate();
     const auto result = root.getChildFile ("result.txt");
-    ASSERT_TRUE (pumpUntil ([&] { return result.existsAsFile(); }, 20000));
+    ASSERT_TRUE (pumpUntil ([&] { return result.loadFileAsString().isNotEmpty(); }, 20000));
     const auto backup = root.getChildFile ("previous-Kestrovane");
     EXPECT_EQ (result.loadFileAsString(), "Installed. Backup: " + backup.getFullPathName());
     EXPECT_EQ (executable.loadFileAsString(), newProgram());
     EXPECT_EQ (backup.loadFileAsString(), oldProgram);
-    ASSERT_TRUE (pumpUntil ([&] { return app.getChildFile ("ran").existsAsFile(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return app.getChildFile ("ran").loadFileAsString().isNotEmpty(); }, 10000));
     EXPECT_EQ (app.getChildFile ("ran").loadFileAsString(), app.getFullPathName());
     EXPECT_TRUE (pumpUntil ([&] { return !kestrovane::installLockFor (executable).exists(); }))
         << "released at its end";

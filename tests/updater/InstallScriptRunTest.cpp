@@ -107,7 +107,7 @@ protected:
 
     bool becameReady() const
     {
-        return waitFor ([this] { return staged.root.getChildFile ("ready").existsAsFile(); });
+        return waitFor ([this] { return staged.root.getChildFile ("ready").loadFileAsString() == "ready"; });
     }
 
     void arm() { ASSERT_TRUE (staged.root.getChildFile ("armed").replaceWithText ("install", false, false, "\r\n")); }
@@ -127,7 +127,7 @@ protected:
         EXPECT_EQ (target.loadFileAsString(), newText);
         EXPECT_EQ (backup().loadFileAsString(), oldProgram);
         EXPECT_FALSE (failed().exists());
-        EXPECT_TRUE (waitFor ([this] { return markers.getChildFile ("new").existsAsFile(); }));
+        EXPECT_TRUE (waitFor ([this] { return markers.getChildFile ("new").loadFileAsString().isNotEmpty(); }));
         EXPECT_EQ (markers.getChildFile ("new").loadFileAsString(), folder.getFullPathName());
         EXPECT_FALSE (markers.getChildFile ("old").exists());
     }
@@ -251,9 +251,11 @@ TEST_F (ScriptRun, ANewExecutableThatCannotStartIsTakenOutAgain)
     EXPECT_FALSE (backup().exists()) << "moved back into place";
     EXPECT_EQ (result(), failure ("Cannot start the new executable."));
     EXPECT_FALSE (lock().exists());
-    EXPECT_TRUE (waitFor ([this] { return markers.getChildFile ("old").existsAsFile(); })) << "the previous one runs";
+    EXPECT_TRUE (waitFor ([this] { return markers.getChildFile ("old").loadFileAsString().isNotEmpty(); }))
+        << "the previous one runs";
     EXPECT_EQ (markers.getChildFile ("old").loadFileAsString(), folder.getFullPathName());
-    ASSERT_TRUE (waitFor ([this] { return markers.getChildFile ("box").existsAsFile(); }));
+    ASSERT_TRUE (
+        waitFor ([this] { return markers.getChildFile ("box").loadFileAsString().contains ("Recovery files: "); }));
     juce::StringArray box;
     box.addLines (markers.getChildFile ("box").loadFileAsString());
     EXPECT_TRUE (box.contains ("--no-markup"));

@@ -69,13 +69,12 @@ bool runTool (const juce::StringArray& command)
     return tool.start (command, 0) && tool.waitForProcessToFinish (10000) && tool.getExitCode() == 0;
 }
 
-// A window standing in for the editor's, which the box is centred on, with the look the editor sets as
-// the default.
+// A window standing in for the editor's, which the box is centred on. The look the editor sets as the
+// default is given back at the end.
 struct Owner
 {
-    explicit Owner (juce::LookAndFeel& look)
+    Owner()
     {
-        juce::LookAndFeel::setDefaultLookAndFeel (&look);
         component.setBounds (1000, 200, 800, 600);
         component.addToDesktop (0);
         component.setVisible (true);
@@ -86,12 +85,13 @@ struct Owner
 };
 
 // Covers a component with an OpenGL surface, as the editor's workspace is covered, cleared to magenta.
+// It draws only when asked, as the editor's view does when nothing moves.
 struct Surface : juce::OpenGLRenderer
 {
     explicit Surface (juce::Component& component)
     {
         context.setRenderer (this);
-        context.setContinuousRepainting (true);
+        context.setContinuousRepainting (false);
         context.attachTo (component);
     }
     ~Surface() override { context.detach(); }
@@ -118,19 +118,16 @@ bool gone (juce::Component::SafePointer<juce::AlertWindow> alert)
 
 TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
 {
-    struct Look
+    juce::LookAndFeel_V4 light (juce::LookAndFeel_V4::getLightColourScheme());
+    juce::LookAndFeel_V4 dark (juce::LookAndFeel_V4::getDarkColourScheme());
+    Owner owner;
+    Surface surface (owner.component);
+    ASSERT_TRUE (pumpUntil ([&] { return surface.frames > 0; }));
+
+    for (const auto& [name, style] : { std::pair { "light", &light }, std::pair { "dark", &dark } })
     {
-        const char* name;
-        juce::LookAndFeel_V4::ColourScheme scheme;
-    };
-    for (const auto& look : { Look { "light", juce::LookAndFeel_V4::getLightColourScheme() },
-                              Look { "dark", juce::LookAndFeel_V4::getDarkColourScheme() } })
-    {
-        SCOPED_TRACE (look.name);
-        juce::LookAndFeel_V4 style (look.scheme);
-        Owner owner (style);
-        Surface surface (owner.component);
-        ASSERT_TRUE (pumpUntil ([&] { return surface.frames > 2; }));
+        SCOPED_TRACE (name);
+        juce::LookAndFeel::setDefaultLookAndFeel (style);
         std::optional<int> answer;
         kestrovane::showUpdateBox (offerBox(), &owner.component, [&] (int choice) { answer = choice; });
 
@@ -168,7 +165,7 @@ TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
                    juce::Colours::magenta)
             << "the surface is drawn";
         juce::FileOutputStream png (
-            kestrovane::testing::outputFolder().getChildFile (juce::String ("update-offer-box-") + look.name + ".png"));
+            kestrovane::testing::outputFolder().getChildFile (juce::String ("update-offer-box-") + name + ".png"));
         png.setPosition (0);
         png.truncate();
         // The box over the editor stand-in's OpenGL surface, as a person sees both.
@@ -185,8 +182,7 @@ TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
 
 TEST (UpdateBox, EveryWayOfClosingGivesTheSafeChoiceAndButtonsTheirIndex)
 {
-    juce::LookAndFeel_V4 style;
-    Owner owner (style);
+    Owner owner;
     struct Case
     {
         const char* what;
