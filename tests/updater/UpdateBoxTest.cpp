@@ -2,13 +2,10 @@
 
 #include "tests/support/MessagePump.h"
 
-#include <juce_opengl/juce_opengl.h>
-
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <atomic>
 #include <optional>
 
 using kestrovane::UpdateBox;
@@ -69,45 +66,32 @@ bool runTool (const juce::StringArray& command)
     return tool.start (command, 0) && tool.waitForProcessToFinish (10000) && tool.getExitCode() == 0;
 }
 
-// A window standing in for the editor's, which the box is centred on. The look the editor sets as the
-// default is given back at the end.
+// A window standing in for the editor's, filled with magenta, which the box is centred on. The look the
+// editor sets as the default is given back at the end.
 struct Owner
 {
+    struct Filled : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
+    };
+
     Owner()
     {
+        component.setOpaque (true);
         component.setBounds (1000, 200, 800, 600);
         component.addToDesktop (0);
         component.setVisible (true);
     }
     ~Owner() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 
-    juce::Component component;
+    Filled component;
 };
 
-// Covers a component with an OpenGL surface, as the editor's workspace is covered, cleared to magenta.
-// It draws only when asked, as the editor's view does when nothing moves.
-struct Surface : juce::OpenGLRenderer
+// Waits until the box is on the screen and the X server sends it the keys.
+bool focused (juce::Component::SafePointer<juce::AlertWindow> alert)
 {
-    explicit Surface (juce::Component& component)
-    {
-        context.setRenderer (this);
-        context.setContinuousRepainting (false);
-        context.attachTo (component);
-    }
-    ~Surface() override { context.detach(); }
-
-    void newOpenGLContextCreated() override {}
-    void renderOpenGL() override
-    {
-        juce::gl::glClearColor (1.0f, 0.0f, 1.0f, 1.0f);
-        juce::gl::glClear (juce::gl::GL_COLOR_BUFFER_BIT);
-        frames++;
-    }
-    void openGLContextClosing() override {}
-
-    juce::OpenGLContext context;
-    std::atomic<int> frames { 0 };
-};
+    return pumpUntil ([&] { return alert != nullptr && alert->getPeer() != nullptr && alert->getPeer()->isFocused(); });
+}
 
 // Waits until the box is closed and deleted.
 bool gone (juce::Component::SafePointer<juce::AlertWindow> alert)
@@ -121,8 +105,7 @@ TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
     juce::LookAndFeel_V4 light (juce::LookAndFeel_V4::getLightColourScheme());
     juce::LookAndFeel_V4 dark (juce::LookAndFeel_V4::getDarkColourScheme());
     Owner owner;
-    Surface surface (owner.component);
-    ASSERT_TRUE (pumpUntil ([&] { return surface.frames > 0; }));
+    pumpMessages (200);
 
     for (const auto& [name, style] : { std::pair { "light", &light }, std::pair { "dark", &dark } })
     {
@@ -160,19 +143,20 @@ TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
                             ? 1
                             : 0;
             }
-        EXPECT_GT (same, area.getWidth() * area.getHeight() * 95 / 100) << "the box is above the OpenGL surface";
+        EXPECT_GT (same, area.getWidth() * area.getHeight() * 95 / 100) << "the box is above the editor's window";
         EXPECT_EQ (screenArea (owner.component.getScreenBounds().removeFromBottom (20)).getPixelAt (10, 10),
                    juce::Colours::magenta)
-            << "the surface is drawn";
+            << "the editor's window is drawn";
         juce::FileOutputStream png (
             kestrovane::testing::outputFolder().getChildFile (juce::String ("update-offer-box-") + name + ".png"));
         png.setPosition (0);
         png.truncate();
-        // The box over the editor stand-in's OpenGL surface, as a person sees both.
+        // The box over the editor stand-in's window, as a person sees both.
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (
             screenArea (owner.component.getScreenBounds().getUnion (area).expanded (20)), png));
 
         // A real Escape key, through the X server.
+        ASSERT_TRUE (focused (alert));
         ASSERT_TRUE (runTool ({ "xdotool", "key", "Escape" }));
         ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }));
         EXPECT_EQ (*answer, 0) << "Escape is Later, never Skip";
@@ -212,8 +196,9 @@ TEST (UpdateBox, EveryWayOfClosingGivesTheSafeChoiceAndButtonsTheirIndex)
         auto box = offerBox();
         kestrovane::showUpdateBox (box, &owner.component, [&] (int choice) { answer = choice; });
         ASSERT_TRUE (pumpUntil ([] { return shownBox() != nullptr; }));
-        pumpMessages (200);
         juce::Component::SafePointer<juce::AlertWindow> alert (shownBox());
+        ASSERT_TRUE (focused (alert));
+        pumpMessages (100);
         c.close (*alert);
         ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }));
         EXPECT_EQ (*answer, c.expected);
@@ -235,6 +220,7 @@ TEST (UpdateBox, EveryWayOfClosingGivesTheSafeChoiceAndButtonsTheirIndex)
         EXPECT_EQ (shownBox()->getButton (0)->getButtonText(), "OK");
         pumpMessages (200);
         juce::Component::SafePointer<juce::AlertWindow> alert (shownBox());
+        ASSERT_TRUE (focused (alert));
         ASSERT_TRUE (runTool ({ "xdotool", "key", key }));
         ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }));
         EXPECT_EQ (*answer, 0);
