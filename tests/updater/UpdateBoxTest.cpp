@@ -87,10 +87,19 @@ struct Owner
     Filled component;
 };
 
-// Waits until the box is on the screen and the X server sends it the keys.
+// Waits until the box is on the screen and the X server sends it the keys. Without a window manager
+// nothing gives a newly mapped window the focus, and JUCE's own request fails while the window is not yet
+// viewable, so it is asked again.
 bool focused (juce::Component::SafePointer<juce::AlertWindow> alert)
 {
-    return pumpUntil ([&] { return alert != nullptr && alert->getPeer() != nullptr && alert->getPeer()->isFocused(); });
+    return pumpUntil ([&] {
+        if (alert == nullptr || alert->getPeer() == nullptr)
+            return false;
+        if (alert->getPeer()->isFocused())
+            return true;
+        alert->toFront (true);
+        return false;
+    });
 }
 
 // Waits until the box is closed and deleted.
