@@ -11,8 +11,26 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& settin
     options.osxLibrarySubFolder = "Application Support";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = -1;
-    const auto file = settingsFile == juce::File() ? options.getDefaultFile() : settingsFile;
-    return std::make_unique<juce::PropertiesFile> (file, options);
+    return std::make_unique<juce::PropertiesFile> (settingsFile == juce::File() ? defaultSettingsFile() : settingsFile,
+                                                   options);
+}
+
+juce::File defaultSettingsFile()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // Beside the maker-wide settings, under XDG_CONFIG_HOME, not in a visible folder of the home folder.
+    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto folder = juce::File::isAbsolutePath (configHome)
+                            ? juce::File (configHome)
+                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+    return folder.getChildFile ("Kestrovane/Kestrovane.settings");
+#else
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Kestrovane";
+    options.filenameSuffix = "settings";
+    options.folderName = "Kestrovane";
+    return options.getDefaultFile();
+#endif
 }
 
 StartSettings readStartSettings (const juce::PropertySet& s)

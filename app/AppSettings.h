@@ -19,8 +19,12 @@ constexpr const char* sidebarPage = "sidebarPage";
 } // namespace SettingsKeys
 
 // The editor's settings file (XML, never saved by a timer): settingsFile, or when that is empty the
-// default file for "Kestrovane" with the suffix "settings" in the user's settings folder.
+// default one.
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& settingsFile);
+
+// "Kestrovane/Kestrovane.settings" in the user's settings folder: on Linux under XDG_CONFIG_HOME (else
+// ~/.config), beside the maker-wide file; elsewhere JUCE's place for it.
+juce::File defaultSettingsFile();
 
 // What the editor reads from its settings when it starts, with the defaults of a first start.
 struct StartSettings

@@ -81,11 +81,12 @@ void Application::initialise (const juce::String& commandLine)
         return;
     }
     instance = std::move (claim.instance);
+    // Before the window shows: a request that comes while it is being made waits for it.
+    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
     Theme::setStyle (1);
     Theme::setMode (Theme::loadMode ("kestrovane"));
     mainWindow = std::make_unique<MainWindow>();
-    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
     openCommandLineFile (commandLine);
 }
 

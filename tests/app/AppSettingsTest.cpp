@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace kestrovane
 {
 namespace
@@ -54,7 +56,16 @@ TEST (AppSettings, FileOptions)
     }
     EXPECT_TRUE (juce::XmlDocument::parse (file) != nullptr);
     EXPECT_FALSE (readStartSettings (*openSettingsFile (file)).snapToAxis);
-    EXPECT_TRUE (openSettingsFile ({})->getFile().getFileName() == "Kestrovane.settings");
+    EXPECT_EQ (openSettingsFile ({})->getFile(), defaultSettingsFile());
+    const auto* saved = std::getenv ("XDG_CONFIG_HOME");
+    const juce::String restore = saved != nullptr ? saved : "";
+    ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (defaultSettingsFile(), folder.getChildFile ("Kestrovane/Kestrovane.settings"));
+    ::unsetenv ("XDG_CONFIG_HOME");
+    EXPECT_EQ (defaultSettingsFile(), juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                          .getChildFile (".config/Kestrovane/Kestrovane.settings"));
+    if (saved != nullptr)
+        ::setenv ("XDG_CONFIG_HOME", restore.toRawUTF8(), 1);
     folder.deleteRecursively();
 }
 
