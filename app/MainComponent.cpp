@@ -41,8 +41,6 @@ MainComponent::Impl::Impl (MainComponent& o, const juce::File& settingsFile)
 
     owner.setLookAndFeel (&appStyle);
     tooltipWindow.setLookAndFeel (&appStyle);
-    // Message boxes are desktop windows of their own, drawn in the default look-and-feel.
-    juce::LookAndFeel::setDefaultLookAndFeel (&appStyle);
 
     owner.addAndMakeVisible (workspaceView);
     for (auto* c : std::initializer_list<juce::Component*> { &propertiesPanel, &editBar, &viewBar, &doneBar, &hintBar,
@@ -104,8 +102,6 @@ MainComponent::Impl::~Impl()
     owner.setApplicationCommandManagerToWatch (nullptr);
     tooltipWindow.setLookAndFeel (nullptr);
     owner.setLookAndFeel (nullptr);
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &appStyle)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void MainComponent::Impl::readSettings()
