@@ -90,6 +90,39 @@ void answer (const Answer& a, const juce::File& folder)
     }));
 }
 
+/*  The main component in a window that never goes on screen: the title is there to read, and no OpenGL
+    context starts (a render thread and the X errors of a server without a window manager can deadlock Xlib
+    while the boxes are made).
+*/
+struct Flows
+{
+    Flows()
+    {
+        ::setenv ("KESTROVANE_UPDATE_FEED", "", 1);
+        settingsFolder.getFile().createDirectory();
+        main = std::make_unique<MainComponent> (settingsFile());
+        window.setContentNonOwned (main.get(), true);
+    }
+    ~Flows()
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpMessages (50);
+        window.clearContentComponent();
+        main.reset();
+        settingsFolder.getFile().deleteRecursively();
+        ::unsetenv ("KESTROVANE_UPDATE_FEED");
+    }
+
+    juce::File settingsFile() const { return settingsFolder.getFile().getChildFile ("Kestrovane.settings"); }
+    MainComponent::Impl& impl() { return MainComponentTestAccess::impl (*main); }
+    Document& document() { return impl().document; }
+    juce::String title() const { return window.getName(); }
+
+    juce::TemporaryFile settingsFolder;
+    juce::DocumentWindow window { "", juce::Colours::black, 0, false };
+    std::unique_ptr<MainComponent> main;
+};
+
 enum class Action
 {
     quit,
@@ -220,7 +253,7 @@ const std::vector<Case>& cases()
           false,
           true,
           Action::saveAs,
-          { { saveDialog, "other.inflexion" }, { overwrite, "Cancel" } },
+          { { saveDialog, "other.inflexion" }, { overwrite, "Cancel" }, { saveDialog, "cancel" } },
           0,
           true,
           "",
@@ -229,7 +262,7 @@ const std::vector<Case>& cases()
           false,
           true,
           Action::saveAs,
-          { { saveDialog, "other.inflexion" }, { overwrite, "escape" } },
+          { { saveDialog, "other.inflexion" }, { overwrite, "escape" }, { saveDialog, "cancel" } },
           0,
           true,
           "",
@@ -330,7 +363,7 @@ TEST (FileFlows, GuardAndDialogsAsAStateMachine)
         ASSERT_TRUE (other.save (folder.getChildFile ("other.inflexion")).wasOk());
 
         {
-            Editor editor (false);
+            Flows editor;
             auto& impl = editor.impl();
             auto& document = editor.document();
             const auto first = document.addInflexion ({ 3.0, 0.0, 0.0 }, {}, 0.0);
@@ -348,7 +381,7 @@ TEST (FileFlows, GuardAndDialogsAsAStateMachine)
             switch (c.action)
             {
                 case Action::quit:
-                    editor.main().requestQuit ([&] { ++quits; });
+                    editor.main->requestQuit ([&] { ++quits; });
                     break;
                 case Action::newWorkspace:
                     impl.newWorkspace();
@@ -374,7 +407,7 @@ TEST (FileFlows, GuardAndDialogsAsAStateMachine)
                 // While a question is open, a second request is dropped: nothing stacks.
                 if (impl.busy)
                 {
-                    editor.main().requestQuit ([&] { quits += 100; });
+                    editor.main->requestQuit ([&] { quits += 100; });
                 }
             }
             if (c.action == Action::newWorkspace && !c.answers.empty())
@@ -387,7 +420,7 @@ TEST (FileFlows, GuardAndDialogsAsAStateMachine)
             EXPECT_EQ (document.hasUnsavedChanges(), c.unsavedAfter);
             EXPECT_EQ (document.file,
                        juce::String (c.fileAfter).isEmpty() ? juce::File() : folder.getChildFile (c.fileAfter));
-            const auto title = editor.window->getName();
+            const auto title = editor.title();
             EXPECT_EQ (title.contains (" * "), document.hasUnsavedChanges()) << title;
             if (c.unchanged != nullptr)
             {
@@ -415,7 +448,7 @@ TEST (FileFlows, RecentListFailureBehindAQuitIsShownFirst)
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
     ASSERT_TRUE (folder.createDirectory());
-    Editor editor (false);
+    Flows editor;
     auto& document = editor.document();
     document.addInflexion ({ 3.0, 0.0, 0.0 }, {}, 0.0);
     ASSERT_TRUE (document.save (folder.getChildFile ("own.inflexion")).wasOk());
@@ -426,7 +459,7 @@ TEST (FileFlows, RecentListFailureBehindAQuitIsShownFirst)
     ASSERT_TRUE (editor.settingsFile().createDirectory());
 
     int quits = 0;
-    editor.main().requestQuit ([&] { ++quits; });
+    editor.main->requestQuit ([&] { ++quits; });
     answer ({ guard, "Save" }, folder);
     ASSERT_TRUE (pumpUntil ([] { return findShowing<juce::AlertWindow>() != nullptr; }, 5000));
     pumpMessages (100);
@@ -444,7 +477,7 @@ TEST (FileFlows, RecentRowOfTheInWindowMenuOpensTheFileItShows)
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
     ASSERT_TRUE (folder.createDirectory());
-    Editor editor (false);
+    Flows editor;
     auto& impl = editor.impl();
     for (const auto* name : { "a.inflexion", "b.inflexion" })
     {
@@ -468,16 +501,16 @@ TEST (FileFlows, RecentRowOfTheInWindowMenuOpensTheFileItShows)
 
 TEST (FileFlows, DropsOfFoldersAndOtherFilesAreRefused)
 {
-    Editor editor (false);
+    Flows editor;
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
     ASSERT_TRUE (folder.getChildFile ("x.inflexion").createDirectory());
-    const auto title = editor.window->getName();
-    editor.main().filesDropped ({ folder.getChildFile ("x.inflexion").getFullPathName() }, 5, 5);
+    const auto title = editor.title();
+    editor.main->filesDropped ({ folder.getChildFile ("x.inflexion").getFullPathName() }, 5, 5);
     pumpMessages (100);
-    EXPECT_FALSE (editor.main().isInterestedInFileDrag ({ folder.getChildFile ("x.inflexion").getFullPathName() }));
+    EXPECT_FALSE (editor.main->isInterestedInFileDrag ({ folder.getChildFile ("x.inflexion").getFullPathName() }));
     EXPECT_EQ (findShowingQuestion(), nullptr);
-    EXPECT_EQ (editor.window->getName(), title);
+    EXPECT_EQ (editor.title(), title);
     folder.deleteRecursively();
 }
 
