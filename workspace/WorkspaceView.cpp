@@ -26,6 +26,10 @@ WorkspaceView::WorkspaceView (Document& document, const juce::OpenGLPixelFormat&
 
 WorkspaceView::~WorkspaceView()
 {
+    // A drag cut short by the view going away must not leave the document inside its gesture. No hook is
+    // called from here: the owner may be half gone.
+    if (impl->gesture != Gesture::none)
+        impl->document.endGesture();
     // The render thread stops before any state goes.
     impl->openGLContext.detach();
     impl.reset();
@@ -136,6 +140,9 @@ bool WorkspaceView::areAxisLabelsVisible() const
 
 void WorkspaceView::documentChanged()
 {
+    // The view's own drag edits refresh it once they are done.
+    if (impl->ownEdit)
+        return;
     const auto moving = impl->gesture == Gesture::moveAlongAxis || impl->gesture == Gesture::moveInSlice ||
                         impl->gesture == Gesture::turnAxis;
     if (moving && !impl->ownEdit)
@@ -338,6 +345,11 @@ void WorkspaceView::Impl::syncFromDocument()
 
     if (linkMode != LinkMode::none && (document.workspaceId != linkWorkspaceId || !canLink (linkMode, linkNodeId)))
         cancelLinkMode();
+
+    // A pending edge end that was undone, deleted or left behind by travel cannot be joined any more.
+    if (edgeStartId.isNotEmpty())
+        if (const auto* end = document.findNode (edgeStartId); end == nullptr || end->parent != document.workspaceId)
+            edgeStartId = {};
 
     const auto workspaceChanged = document.workspaceId != lastWorkspaceId;
     if (workspaceChanged)
@@ -550,19 +562,6 @@ void WorkspaceView::Impl::cancelLinkMode()
     updateCursor();
     if (owner.onLinkPickChanged)
         owner.onLinkPickChanged();
-}
-
-void WorkspaceView::Impl::updateCursor()
-{
-    auto cursor = juce::MouseCursor::NormalCursor;
-    if (linkMode == LinkMode::none)
-    {
-        if (tool == Tool::pan)
-            cursor = juce::MouseCursor::DraggingHandCursor;
-        else if (tool == Tool::zoom || tool == Tool::rotate)
-            cursor = juce::MouseCursor::CrosshairCursor;
-    }
-    owner.setMouseCursor (cursor);
 }
 
 void WorkspaceView::Impl::dropBrush()
