@@ -1,0 +1,162 @@
+#include "app/AppStyle.h"
+
+#include "kit/Theme.h"
+
+namespace kestrovane
+{
+namespace
+{
+const juce::Colour clear { 0x00000000 };
+} // namespace
+
+AppStyle::AppStyle()
+{
+    applyThemeColours();
+}
+
+void AppStyle::applyThemeColours()
+{
+    // The base scheme first, so that every id not mapped below follows the appearance too: JUCE's own
+    // default is its dark scheme, whose white carets and tick marks vanish on a light panel.
+    setColourScheme (Theme::isDark() ? getDarkColourScheme() : getLightColourScheme());
+
+    const auto panel = Theme::panelFill (1.0f);
+    const auto strong = Theme::textStrong();
+    const auto soft = Theme::textHoverSoft();
+    const auto accent = Theme::accent();
+
+    setColour (juce::TextButton::buttonColourId, panel);
+    setColour (juce::TextButton::textColourOffId, strong);
+    setColour (juce::TextButton::textColourOnId, strong);
+    setColour (juce::Label::textColourId, strong);
+    setColour (juce::ComboBox::backgroundColourId, panel);
+    setColour (juce::ComboBox::textColourId, strong);
+    setColour (juce::ComboBox::outlineColourId, clear);
+    setColour (juce::TextEditor::backgroundColourId, soft);
+    setColour (juce::TextEditor::textColourId, strong);
+    setColour (juce::TextEditor::outlineColourId, clear);
+    setColour (juce::TextEditor::focusedOutlineColourId, accent.withMultipliedAlpha (0.35f));
+    setColour (juce::TextEditor::highlightColourId, accent.withAlpha (0.3f));
+    setColour (juce::Slider::thumbColourId, accent);
+    setColour (juce::Slider::trackColourId, accent.withAlpha (0.45f));
+    setColour (juce::Slider::backgroundColourId, soft);
+    setColour (juce::Slider::textBoxTextColourId, strong);
+    setColour (juce::Slider::textBoxBackgroundColourId, soft);
+    setColour (juce::Slider::textBoxOutlineColourId, clear);
+    setColour (juce::TooltipWindow::backgroundColourId, panel);
+    setColour (juce::TooltipWindow::textColourId, strong);
+    setColour (juce::PopupMenu::backgroundColourId, Theme::background());
+    setColour (juce::PopupMenu::textColourId, strong);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, panel);
+    setColour (juce::ScrollBar::thumbColourId, soft);
+
+    // Two inks of JUCE's light scheme that do not read on the light panel: its pale grey caret, and white
+    // highlighted menu text over the panel-coloured highlight.
+    setColour (juce::CaretComponent::caretColourId, strong);
+    setColour (juce::PopupMenu::highlightedTextColourId, strong);
+}
+
+void AppStyle::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool over, bool down)
+{
+    const auto overlay = down ? 0.11f : (over ? 0.05f : 0.0f);
+    const auto fill = Theme::panelFill (1.0f).overlaidWith (Theme::text().withAlpha (overlay));
+    const auto bounds = button.getLocalBounds().toFloat();
+    const auto shape = bounds.withSizeKeepingCentre (juce::jmax (0.0f, bounds.getWidth() - 1.0f),
+                                                     juce::jmax (0.0f, bounds.getHeight() - 1.0f));
+    g.setColour (fill);
+    g.fillRoundedRectangle (shape, 6.0f);
+    g.setColour (Theme::textHover());
+    g.drawRoundedRectangle (shape, 6.0f, 1.0f);
+}
+
+void AppStyle::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 5.0f);
+}
+
+void AppStyle::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (!editor.isEnabled() || !editor.hasKeyboardFocus (true) || editor.isReadOnly())
+        return;
+    g.setColour (editor.findColour (juce::TextEditor::focusedOutlineColourId));
+    g.drawRoundedRectangle (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f, 5.0f, 1.0f);
+}
+
+void AppStyle::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+{
+    g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 5.0f);
+
+    const auto x0 = (float) (width - 30);
+    const auto m = (float) (height / 2);
+    juce::Path chevron;
+    chevron.startNewSubPath (x0 + 3.0f, m - 2.0f);
+    chevron.lineTo (x0 + 10.0f, m + 3.0f);
+    chevron.lineTo (x0 + 17.0f, m - 2.0f);
+    g.setColour (box.findColour (juce::ComboBox::arrowColourId).withAlpha (box.isEnabled() ? 0.9f : 0.2f));
+    g.strokePath (chevron, juce::PathStrokeType (2.0f));
+}
+
+void AppStyle::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.setColour (label.findColour (juce::Label::backgroundColourId));
+    g.fillRoundedRectangle (label.getLocalBounds().toFloat(), 5.0f);
+    if (label.isBeingEdited())
+        return;
+
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    const auto font = getLabelFont (label);
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+    g.setFont (font);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    g.drawFittedText (label.getText(), area, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                      label.getMinimumHorizontalScale());
+}
+
+juce::Label* AppStyle::createSliderTextBox (juce::Slider& slider)
+{
+    auto* box = LookAndFeel_V4::createSliderTextBox (slider);
+    box->setColour (juce::TextEditor::backgroundColourId, clear);
+    return box;
+}
+
+juce::Rectangle<int> AppStyle::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                 juce::Rectangle<int> parentArea)
+{
+    const auto base =
+        LookAndFeel_V4::getTooltipBounds (tipText.replaceCharacter (shortcutSeparator, ' '), screenPos, parentArea);
+    const auto wider = base.withWidth (juce::jmax (0, base.getWidth() + 10));
+    // Widened after the base class fitted it, so it is fitted again: a tip at the screen's edge stays on it.
+    return wider.getWidth() <= parentArea.getWidth() ? wider.constrainedWithin (parentArea) : wider;
+}
+
+juce::TextLayout AppStyle::layoutShortcutTooltip (const juce::String& text, juce::Colour textColour)
+{
+    const auto split = text.indexOfChar (shortcutSeparator);
+    const juce::Font font (juce::FontOptions (13.0f, juce::Font::bold));
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centred);
+    s.setWordWrap (juce::AttributedString::byChar);
+    s.append (text.substring (0, split), font, textColour);
+    s.append ("  " + text.substring (split + 1), font, textColour.withMultipliedAlpha (0.5f));
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (s, 400.0f);
+    return layout;
+}
+
+void AppStyle::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    if (!text.containsChar (shortcutSeparator))
+    {
+        LookAndFeel_V4::drawTooltip (g, text, width, height);
+        return;
+    }
+    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRect (0, 0, width, height, 1);
+    layoutShortcutTooltip (text, findColour (juce::TooltipWindow::textColourId))
+        .draw (g, { 0.0f, 0.0f, (float) width, (float) height });
+}
+} // namespace kestrovane
