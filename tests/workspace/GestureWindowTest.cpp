@@ -38,7 +38,29 @@ struct GestureWindow
         , window (shown.view, 800, 600)
     {
         shown.document.onChange = [this] { shown.view.documentChanged(); };
-        healthy = shown.waitUntilHealthy();
+        healthy = shown.waitUntilHealthy() && pointerReachesView();
+    }
+
+    // A window can draw before the X server shows it, and until then its input goes to the root window:
+    // the gestures start once the pointer is seen arriving over the view.
+    bool pointerReachesView()
+    {
+        struct Arrivals final : juce::MouseListener
+        {
+            void mouseEnter (const juce::MouseEvent&) override { ++count; }
+            void mouseMove (const juce::MouseEvent&) override { ++count; }
+            int count = 0;
+        } arrivals;
+        shown.view.addMouseListener (&arrivals, false);
+        auto arrived = false;
+        for (int attempt = 0; attempt < 10 && !arrived; ++attempt)
+        {
+            juce::StringArray commands { "mousemove", "0", "0", "mousemove" };
+            commands.addTokens (screen ({ 10.0f, 10.0f }), false);
+            arrived = xdotool (commands) && pumpUntil ([&] { return arrivals.count > 0; }, 1000);
+        }
+        shown.view.removeMouseListener (&arrivals);
+        return arrived;
     }
 
     ~GestureWindow()
@@ -231,17 +253,23 @@ TEST (RealInput, AnXLockHeldDownKeepsAFreeMoveOnItsLine)
 // The view sits in a window's content, as in the editor.
 struct LostRelease
 {
+    // The view goes into its holder before the holder goes on the screen: a context started for one
+    // place and moved to another leaks the driver's buffers.
     LostRelease()
-        : window (holder, 800, 600)
+        : placed (holder, shown.view)
+        , window (holder, 800, 600)
         , pointer (window)
     {
         shown.document.onChange = [this] { shown.view.documentChanged(); };
-        holder.addAndMakeVisible (shown.view);
-        shown.view.setBounds (0, 0, 800, 600);
         healthy = pumpUntil ([this] { return shown.view.getRenderStatus().wasOk(); }, 30000);
     }
 
-    ~LostRelease() { shown.document.onChange = nullptr; }
+    ~LostRelease()
+    {
+        shown.document.onChange = nullptr;
+        holder.removeChildComponent (&shown.view);
+        pumpMessages (300);
+    }
 
     juce::Point<float> at (Vec3 point) { return shown.impl().projection().toScreen (point).toFloat(); }
 
@@ -268,8 +296,18 @@ struct LostRelease
         EXPECT_EQ (shown.document.findNode (child)->position, after) << "later drags do nothing";
     }
 
+    struct Placed
+    {
+        Placed (juce::Component& holder, juce::Component& view)
+        {
+            holder.addAndMakeVisible (view);
+            view.setBounds (0, 0, 800, 600);
+        }
+    };
+
     juce::Component holder;
     testing::ShownView shown;
+    Placed placed;
     testing::TestWindow window;
     testing::Pointer pointer;
     bool healthy = false;
@@ -305,6 +343,7 @@ TEST (LostRelease, HidingOrRemovingTheViewEndsTheDrag)
         SCOPED_TRACE ("hidden");
         l.expectEnded();
     }
+    pumpMessages (300);
     l.shown.view.setVisible (true);
     l.pointer.release (l.shown.view, l.mouse);
     ASSERT_TRUE (pumpUntil ([&] { return l.shown.view.getRenderStatus().wasOk(); }, 30000));
