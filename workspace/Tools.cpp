@@ -192,6 +192,7 @@ void WorkspaceView::Impl::press (const juce::MouseEvent& e)
 
     updateHover (mouse, true);
     buildScene();
+    updateTimer();
 }
 
 void WorkspaceView::Impl::beginInflexionDrag (const juce::String& nodeId, juce::Point<float> mouse)

@@ -145,7 +145,7 @@ void WorkspaceView::documentChanged()
         return;
     const auto moving = impl->gesture == Gesture::moveAlongAxis || impl->gesture == Gesture::moveInSlice ||
                         impl->gesture == Gesture::turnAxis;
-    if (moving && !impl->ownEdit)
+    if (moving)
         impl->resetGesture();
     if (!impl->navigating)
         impl->stopTransition();
@@ -483,7 +483,8 @@ void WorkspaceView::Impl::updateTimer()
 {
     const auto movePulse =
         (gesture == Gesture::moveAlongAxis || gesture == Gesture::moveInSlice) && !suppressDrag && dragStartTime >= 0.0;
-    if (!transitionRunning() && !movePulse && !calloutsAnimating())
+    // An open gesture watches for a modal box that opens without taking the focus: the release will go to it.
+    if (!transitionRunning() && !movePulse && !calloutsAnimating() && gesture == Gesture::none)
         stopTimer();
     else if (!isTimerRunning())
         startTimerHz (60);
@@ -492,6 +493,8 @@ void WorkspaceView::Impl::updateTimer()
 void WorkspaceView::Impl::timerCallback()
 {
     deleteRetired();
+    if (gesture != Gesture::none && owner.isCurrentlyBlockedByAnotherModalComponent())
+        abandonGesture();
     const auto now = clock();
     if (transition.has_value())
     {

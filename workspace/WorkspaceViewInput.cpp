@@ -323,6 +323,7 @@ void WorkspaceView::mouseDown (const juce::MouseEvent& e)
                 if (isShowing())
                     grabKeyboardFocus();
                 i.updateHover (e.position, true);
+                i.updateTimer();
             }
             else
             {

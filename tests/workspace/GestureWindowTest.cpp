@@ -357,29 +357,34 @@ TEST (LostRelease, HidingOrRemovingTheViewEndsTheDrag)
 
 TEST (LostRelease, AModalBoxOpeningEndsTheDragAndTakesTheRelease)
 {
-    LostRelease l;
-    ASSERT_TRUE (l.healthy);
-    l.shown.view.setTool (WorkspaceView::Tool::axis);
-    const auto before = l.shown.document.state;
+    // A box that takes the keyboard focus, and one that leaves it where it was.
+    for (const auto takesFocus : { true, false })
+    {
+        SCOPED_TRACE (takesFocus ? "a box taking the focus" : "a box leaving the focus");
+        LostRelease l;
+        ASSERT_TRUE (l.healthy);
+        l.shown.view.setTool (WorkspaceView::Tool::axis);
+        const auto before = l.shown.document.state;
 
-    const auto to = l.at ({ 0.0, 0.0, 8.0 });
-    l.pointer.press (l.shown.view, l.at ({ 1.0, 0.0, 1.0 }));
-    l.pointer.dragTo (l.shown.view, to);
-    ASSERT_EQ (l.shown.impl().gesture, Gesture::drawAxis);
+        const auto to = l.at ({ 0.0, 0.0, 8.0 });
+        l.pointer.press (l.shown.view, l.at ({ 1.0, 0.0, 1.0 }));
+        l.pointer.dragTo (l.shown.view, to);
+        ASSERT_EQ (l.shown.impl().gesture, Gesture::drawAxis);
 
-    juce::Component box;
-    box.setSize (200, 100);
-    box.setWantsKeyboardFocus (true);
-    box.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    box.setVisible (true);
-    box.enterModalState (true);
-    pumpMessages (100);
-    EXPECT_EQ (l.shown.impl().gesture, Gesture::none);
-    EXPECT_TRUE (l.shown.document.mergeKey.isEmpty());
-    l.pointer.release (l.shown.view, to);
-    EXPECT_EQ (l.shown.document.state, before) << "a release the box took adds no axis";
-    box.exitModalState (0);
-    box.removeFromDesktop();
+        juce::Component box;
+        box.setSize (200, 100);
+        box.setWantsKeyboardFocus (takesFocus);
+        box.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        box.setVisible (true);
+        box.enterModalState (takesFocus);
+        pumpMessages (100);
+        EXPECT_EQ (l.shown.impl().gesture, Gesture::none);
+        EXPECT_TRUE (l.shown.document.mergeKey.isEmpty());
+        l.pointer.release (l.shown.view, to);
+        EXPECT_EQ (l.shown.document.state, before) << "a release the box took adds no axis";
+        box.exitModalState (0);
+        box.removeFromDesktop();
+    }
 }
 } // namespace
 } // namespace kestrovane
