@@ -332,26 +332,26 @@ TEST (LostRelease, FocusTakenAwayEndsTheDrag)
     l.holder.removeChildComponent (&other);
 }
 
-TEST (LostRelease, HidingOrRemovingTheViewEndsTheDrag)
+// Each in a window of its own: a view shown again after hiding gets a new context, and the driver keeps
+// the old one's buffers.
+TEST (LostRelease, HidingTheViewEndsTheDrag)
 {
     LostRelease l;
     ASSERT_TRUE (l.healthy);
     l.startMove();
     ASSERT_EQ (l.shown.impl().gesture, Gesture::moveInSlice);
     l.shown.view.setVisible (false);
-    {
-        SCOPED_TRACE ("hidden");
-        l.expectEnded();
-    }
-    pumpMessages (300);
-    l.shown.view.setVisible (true);
+    l.expectEnded();
     l.pointer.release (l.shown.view, l.mouse);
-    ASSERT_TRUE (pumpUntil ([&] { return l.shown.view.getRenderStatus().wasOk(); }, 30000));
+}
 
+TEST (LostRelease, RemovingTheViewEndsTheDrag)
+{
+    LostRelease l;
+    ASSERT_TRUE (l.healthy);
     l.startMove();
     ASSERT_EQ (l.shown.impl().gesture, Gesture::moveInSlice);
     l.holder.removeChildComponent (&l.shown.view);
-    SCOPED_TRACE ("removed");
     l.expectEnded();
 }
 
