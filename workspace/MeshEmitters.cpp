@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <unordered_map>
 
 namespace kestrovane
 {
@@ -67,7 +70,7 @@ std::pair<int, int> sphereDivisions (double projectedRadius)
     return { segments, segments / 2 };
 }
 
-void MeshEmitter::begin (const ViewState& camera, int width, int height, size_t triangleBudget)
+void MeshEmitter::begin (const ViewState& camera, int width, int height, size_t triangleBudget, bool keepBlocks)
 {
     basis = cameraBasis (camera.yaw, camera.pitch);
     pivot = camera.pivot;
@@ -78,14 +81,48 @@ void MeshEmitter::begin (const ViewState& camera, int width, int height, size_t 
     halfHeight = (height * 0.5 + clipMargin) / scale;
     budget = triangleBudget;
     budgetReached = false;
-    vertices.clear();
-    depths.clear();
+
+    // The same picture when only the pivot moved and the pan took the move up: x and y of every point are
+    // then what they were (to far below a pixel), and z differs by one constant, which the anchor keeps out.
+    const auto samePicture = [&] {
+        if (epochWidth != width || epochHeight != height || epochCamera.yaw != camera.yaw ||
+            epochCamera.pitch != camera.pitch || epochCamera.zoom != camera.zoom)
+            return false;
+        const auto moved = camera.pivot - epochCamera.pivot;
+        const auto dx = (camera.panX - epochCamera.panX) - scale * dot (basis.right, moved);
+        const auto dy = (camera.panY - epochCamera.panY) + scale * dot (basis.up, moved);
+        return std::abs (dx) < 1e-6 && std::abs (dy) < 1e-6;
+    };
+    kept = keepBlocks && samePicture();
+    if (!kept)
+    {
+        epochCamera = camera;
+        epochWidth = width;
+        epochHeight = height;
+        anchor = camera.pivot;
+        previousSorted.clear();
+        previousBlocks.clear();
+    }
+    depthShift = dot (basis.view, anchor - pivot);
+
+    // The loose triangles go into storage a released scene left, when there is some.
+    if (spareLoose != nullptr)
+        loose = std::move (spareLoose);
+    else if (loose == nullptr)
+        loose = std::make_shared<MeshBlock>();
+    spareLoose.reset();
+    loose->vertices.clear();
+    loose->depths.clear();
+    building.reset();
+    parts.clear();
+    looseRunStart = 0;
+    triangleCount = 0;
 }
 
 Vec3 MeshEmitter::toCamera (const Vec3& point) const
 {
     const auto d = point - pivot;
-    return { dot (basis.right, d) + panX / scale, dot (basis.up, d) - panY / scale, dot (basis.view, d) };
+    return { dot (basis.right, d) + panX / scale, dot (basis.up, d) - panY / scale, dot (basis.view, point - anchor) };
 }
 
 bool MeshEmitter::clipSegment (const Vec3& a, const Vec3& b, Vec3& outA, Vec3& outB) const
@@ -282,12 +319,14 @@ void MeshEmitter::addClippedTriangle (const CameraPoint& a, const CameraPoint& b
 void MeshEmitter::addTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c, const float rgba[4],
                                float material)
 {
-    if (depths.size() >= budget)
+    if (triangleCount >= budget)
     {
         budgetReached = true;
         return;
     }
 
+    auto& target = building != nullptr ? *building : *loose;
+    auto& vertices = target.vertices;
     const auto first = vertices.size();
     vertices.resize (first + 3);
     const CameraPoint* corners[3] = { &a, &b, &c };
@@ -309,9 +348,10 @@ void MeshEmitter::addTriangle (const CameraPoint& a, const CameraPoint& b, const
             return;
         }
     }
-    depths.push_back (((double) vertices[first].position[2] + (double) vertices[first + 1].position[2] +
-                       (double) vertices[first + 2].position[2]) /
-                      3.0);
+    target.depths.push_back (((double) vertices[first].position[2] + (double) vertices[first + 1].position[2] +
+                              (double) vertices[first + 2].position[2]) /
+                             3.0);
+    ++triangleCount;
 }
 
 void MeshEmitter::addAxis (const Vec3& c, const Vec3& directionIn, double radius, juce::Colour colour, double highlight,
@@ -388,16 +428,86 @@ void MeshEmitter::addAxis (const Vec3& c, const Vec3& directionIn, double radius
     addSphere (centre, 0.014 * radius, times (colour, 1.8), lineStyle == 2 ? Material::glowShell : Material::solid);
 }
 
-void MeshEmitter::writeSorted (VertexBuffer& out)
+// --- blocks, the sort and the hand-over ---
+
+void MeshEmitter::closeLooseRun()
 {
-    const auto count = depths.size();
+    if (loose == nullptr)
+        return; // handed over already
+    const auto size = loose->depths.size();
+    if (size > looseRunStart)
+        parts.push_back (
+            { nullptr, loose.get(), (std::uint32_t) looseRunStart, (std::uint32_t) (size - looseRunStart) });
+    looseRunStart = size;
+}
+
+void MeshEmitter::beginBlock (size_t expectedTriangles)
+{
+    jassert (building == nullptr);
+    closeLooseRun();
+    building = std::make_shared<MeshBlock>();
+    building->vertices.reserve (3 * expectedTriangles);
+    building->depths.reserve (expectedTriangles);
+}
+
+std::shared_ptr<const MeshBlock> MeshEmitter::endBlock()
+{
+    jassert (building != nullptr);
+    std::shared_ptr<const MeshBlock> block = std::move (building);
+    building.reset();
+    if (block != nullptr && block->getTriangleCount() > 0)
+        parts.push_back ({ block, block.get(), 0, (std::uint32_t) block->getTriangleCount() });
+    return block;
+}
+
+bool MeshEmitter::addBlock (const std::shared_ptr<const MeshBlock>& block)
+{
+    jassert (building == nullptr);
+    if (block == nullptr || triangleCount + block->getTriangleCount() > budget)
+        return false;
+    if (block->getTriangleCount() == 0)
+        return true;
+    closeLooseRun();
+    parts.push_back ({ block, block.get(), 0, (std::uint32_t) block->getTriangleCount() });
+    triangleCount += block->getTriangleCount();
+    return true;
+}
+
+std::pair<const MeshBlock*, size_t> MeshEmitter::locate (size_t i) const
+{
+    for (const auto& part : parts)
+    {
+        if (i < part.count)
+            return { part.data, part.first + i };
+        i -= part.count;
+    }
+    const auto open = loose != nullptr ? loose->depths.size() - looseRunStart : 0;
+    if (i < open)
+        return { loose.get(), looseRunStart + i };
+    return { building.get(), i - open };
+}
+
+double MeshEmitter::getDepth (size_t i) const
+{
+    const auto [block, local] = locate (i);
+    return block->depths[local];
+}
+
+const Vertex* MeshEmitter::getTriangle (size_t i) const
+{
+    const auto [block, local] = locate (i);
+    return block->vertices.data() + 3 * local;
+}
+
+void MeshEmitter::sortFresh()
+{
+    // Least significant digit first over the float depth in the key's upper half; each pass is stable,
+    // and the index in the lower half starts in emission order, so equal depths keep it.
+    const auto count = freshEntries.size();
     keys.resize (count);
     keysSwap.resize (count);
     for (size_t i = 0; i < count; ++i)
-        keys[i] = (std::uint64_t) orderedBits ((float) depths[i]) << 32 | (std::uint64_t) i;
-
-    // Least significant digit first over the float depth in the key's upper half; each pass is stable,
-    // and the index in the lower half starts in emission order, so equal depths keep it.
+        keys[i] = (std::uint64_t) orderedBits ((float) freshEntries[i].depth) << 32 | (std::uint64_t) i;
     for (int shift = 32; shift < 64; shift += 8)
     {
         size_t counts[257] {};
@@ -414,7 +524,7 @@ void MeshEmitter::writeSorted (VertexBuffer& out)
 
     // Rounding to float is monotonic, so only depths that share a float key can still be out of
     // order; such runs are short and are put in exact order, stably.
-    const auto exactDepth = [this] (std::uint64_t key) { return depths[key & 0xffffffffu]; };
+    const auto exactDepth = [this] (std::uint64_t key) { return freshEntries[key & 0xffffffffu].depth; };
     for (size_t start = 0; start < count;)
     {
         auto end = start + 1;
@@ -431,13 +541,166 @@ void MeshEmitter::writeSorted (VertexBuffer& out)
         start = end;
     }
 
-    out.resize (count * 3);
-    auto* target = out.data();
-    for (const auto key : keys)
+    scratch.resize (count);
+    for (size_t i = 0; i < count; ++i)
+        scratch[i] = freshEntries[keys[i] & 0xffffffffu];
+    freshEntries.swap (scratch);
+}
+
+void MeshEmitter::sortTriangles()
+{
+    jassert (building == nullptr);
+    closeLooseRun();
+    const auto partCount = parts.size();
+    offsets.resize (partCount);
+    std::uint32_t total = 0;
+    for (size_t p = 0; p < partCount; ++p)
     {
-        const auto* source = vertices.data() + 3 * (key & 0xffffffffu);
+        offsets[p] = total;
+        total += parts[p].count;
+    }
+    const auto number = [this] (const DrawEntry& e) { return offsets[e.part] + (e.local - parts[e.part].first); };
+    const auto before = [&] (const DrawEntry& a, const DrawEntry& b) {
+        return a.depth < b.depth || (a.depth == b.depth && number (a) < number (b));
+    };
+
+    // Blocks the last sort placed keep their order among themselves: their depths did not change.
+    constexpr auto none = std::numeric_limits<std::uint32_t>::max();
+    partKept.assign (partCount, 0);
+    partOfPrevious.assign (previousBlocks.size(), none);
+    if (!previousSorted.empty())
+    {
+        std::unordered_map<const MeshBlock*, std::uint32_t> previousPart;
+        previousPart.reserve (previousBlocks.size());
+        for (std::uint32_t q = 0; q < previousBlocks.size(); ++q)
+            if (previousBlocks[q] != nullptr)
+                previousPart.emplace (previousBlocks[q].get(), q);
+        for (std::uint32_t p = 0; p < partCount; ++p)
+            if (parts[p].block != nullptr)
+                if (const auto found = previousPart.find (parts[p].data); found != previousPart.end())
+                {
+                    partOfPrevious[found->second] = p;
+                    partKept[p] = 1;
+                }
+    }
+    keptEntries.clear();
+    auto inOrder = true;
+    for (const auto& e : previousSorted)
+        if (const auto p = partOfPrevious[e.part]; p != none)
+        {
+            const DrawEntry entry { e.depth, p, e.local };
+            inOrder = inOrder && (keptEntries.empty() || !before (entry, keptEntries.back()));
+            keptEntries.push_back (entry);
+        }
+    // Blocks that came back in another order than they were emitted before are sorted afresh.
+    if (!inOrder)
+    {
+        keptEntries.clear();
+        std::fill (partKept.begin(), partKept.end(), 0);
+    }
+
+    freshEntries.clear();
+    for (std::uint32_t p = 0; p < partCount; ++p)
+        if (partKept[p] == 0)
+            for (auto local = parts[p].first; local < parts[p].first + parts[p].count; ++local)
+                freshEntries.push_back ({ parts[p].data->depths[local], p, local });
+    sortFresh();
+
+    sorted.clear();
+    if (keptEntries.empty())
+        sorted.swap (freshEntries);
+    else
+    {
+        sorted.reserve (total);
+        std::merge (keptEntries.begin(), keptEntries.end(), freshEntries.begin(), freshEntries.end(),
+                    std::back_inserter (sorted), before);
+    }
+    order.resize (total);
+    for (size_t i = 0; i < sorted.size(); ++i)
+        order[i] = number (sorted[i]);
+
+    previousSorted.swap (sorted);
+    previousBlocks.resize (partCount);
+    for (size_t p = 0; p < partCount; ++p)
+        previousBlocks[p] = parts[p].block;
+}
+
+void MeshEmitter::finish (Scene& scene)
+{
+    sortTriangles();
+    const std::shared_ptr<const MeshBlock> looseTriangles = loose;
+    scene.parts.clear();
+    scene.parts.reserve (parts.size());
+    for (const auto& part : parts)
+        scene.parts.push_back ({ part.block != nullptr ? part.block : looseTriangles, part.first, part.count });
+    scene.order = std::move (order);
+    order = std::move (spareOrder);
+    spareOrder = {};
+
+    // The loose triangles now belong to the scene; the next build writes into other storage.
+    loose.reset();
+    for (auto& part : parts)
+        if (part.block == nullptr)
+            part.block = looseTriangles;
+}
+
+void MeshEmitter::recycle (std::shared_ptr<Scene>&& scene)
+{
+    if (scene == nullptr || scene.use_count() != 1)
+    {
+        scene.reset();
+        return;
+    }
+    // Storage that only this scene held can be written again: the largest such block.
+    std::vector<std::shared_ptr<const MeshBlock>> blocks;
+    blocks.reserve (scene->parts.size());
+    for (const auto& part : scene->parts)
+        blocks.push_back (part.block);
+    std::sort (blocks.begin(), blocks.end());
+    blocks.erase (std::unique (blocks.begin(), blocks.end()), blocks.end());
+    auto orderStorage = std::move (scene->order);
+    scene.reset();
+    for (auto& block : blocks)
+        if (block.use_count() == 1 &&
+            (spareLoose == nullptr || block->vertices.capacity() > spareLoose->vertices.capacity()))
+            spareLoose = std::const_pointer_cast<MeshBlock> (block);
+    if (orderStorage.capacity() > spareOrder.capacity())
+        spareOrder = std::move (orderStorage);
+}
+
+void MeshEmitter::writeSorted (VertexBuffer& out)
+{
+    sortTriangles();
+    out.resize (previousSorted.size() * 3);
+    auto* target = out.data();
+    for (const auto& e : previousSorted)
+    {
+        const auto* source = parts[e.part].data->vertices.data() + 3 * e.local;
         std::copy (source, source + 3, target);
         target += 3;
     }
+}
+
+VertexBuffer Scene::verticesInDrawingOrder() const
+{
+    std::vector<std::uint32_t> firstOfPart;
+    std::uint32_t total = 0;
+    for (const auto& part : parts)
+    {
+        firstOfPart.push_back (total);
+        total += part.count;
+    }
+    VertexBuffer out (order.size() * 3);
+    auto* target = out.data();
+    for (const auto n : order)
+    {
+        const auto p =
+            (size_t) (std::upper_bound (firstOfPart.begin(), firstOfPart.end(), n) - firstOfPart.begin()) - 1;
+        const auto& part = parts[p];
+        const auto* source = part.block->vertices.data() + 3 * (part.first + (n - firstOfPart[p]));
+        std::copy (source, source + 3, target);
+        target += 3;
+    }
+    return out;
 }
 } // namespace kestrovane

@@ -3,6 +3,7 @@
 #include "workspace/Scene.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,22 +18,33 @@ int linePieces (double pixels);
 int ringSegments (double projectedRadius);
 std::pair<int, int> sphereDivisions (double projectedRadius);
 
-/*  The triangle list of one scene build and the five emitters that fill it: flat and glow lines,
+/*  The triangles of one scene build and the five emitters that fill them: flat and glow lines,
     rings, spheres and the axis glyph. Inputs are world points of the walked workspace; output is
-    camera space, computed relative to the pivot in double precision and clipped to the view (2 px
-    beyond every edge) before it is rounded to floats, so geometry stays steady at any zoom.
+    camera space, x and y computed relative to the pivot in double precision and clipped to the view
+    (2 px beyond every edge) before they are rounded to floats, so geometry stays steady at any zoom.
 
     Every triangle carries its own depth key (the mean camera-space z of its stored vertices). A
     triangle with a non-finite coordinate, or drawn in a colour with zero alpha, is never added.
+
+    What a caller emits between beginBlock and endBlock becomes a block that a later build may add
+    again whole, as long as its camera differs from this one's at most by a pivot moved with the
+    picture kept (begin says so): its x and y are then unchanged, and z is measured from a depth
+    anchor that stays put while blocks are kept. The sort then keeps the previous order of the kept
+    triangles and only sorts the new ones into it, so a build that changes little costs little.
     The buffers are kept between builds: begin() clears them without giving back their memory.
 */
 class MeshEmitter
 {
 public:
-    // Starts a new list for the frame camera and view size; budget = most triangles to accept.
-    void begin (const ViewState& camera, int width, int height, size_t budget = sceneTriangleBudget);
+    // Starts a new list for the frame camera and view size; budget = most triangles to accept. With
+    // keepBlocks, blocks of the previous build stay valid when the camera allows it (blocksKept).
+    void begin (const ViewState& camera, int width, int height, size_t budget = sceneTriangleBudget,
+                bool keepBlocks = false);
+    bool blocksKept() const noexcept { return kept; }
+    // Camera z of the depth anchor seen from the pivot: added to the stored z, it gives pivot-relative z.
+    double getDepthShift() const noexcept { return depthShift; }
 
-    // World point to camera space (pan applied).
+    // World point to camera space (pan applied; z from the depth anchor).
     Vec3 toCamera (const Vec3& point) const;
     // Transforms both ends to camera space and clips the segment to the view's slab; false when
     // nothing remains.
@@ -45,21 +57,47 @@ public:
     void addAxis (const Vec3& centre, const Vec3& direction, double radius, juce::Colour colour, double highlight,
                   int lineStyle, double gamut, double warp, double bias);
 
-    // Back-to-front order (stable: equal depths keep their emission order), written as vertices.
+    // Blocks: see above; the block's storage is made for the expected count. addBlock is false when the
+    // block would pass the budget (nothing is added).
+    void beginBlock (size_t expectedTriangles = 0);
+    std::shared_ptr<const MeshBlock> endBlock();
+    bool addBlock (const std::shared_ptr<const MeshBlock>& block);
+
+    // Sorts back to front (stable: equal depths keep their emission order) and hands everything emitted
+    // to the scene: the parts and the drawing order.
+    void finish (Scene& scene);
+    // What a scene no reader holds any more leaves for the next build's storage.
+    void recycle (std::shared_ptr<Scene>&& scene);
+    // Back-to-front vertices of everything emitted since begin (tests).
     void writeSorted (VertexBuffer& out);
 
-    size_t getTriangleCount() const noexcept { return depths.size(); }
+    size_t getTriangleCount() const noexcept { return triangleCount; }
     bool reachedBudget() const noexcept { return budgetReached; }
     double getScale() const noexcept { return scale; }
     const CameraBasis& getBasis() const noexcept { return basis; }
     // Depth key and vertices of triangle i, in emission order.
-    double getDepth (size_t i) const { return depths[i]; }
-    const Vertex* getTriangle (size_t i) const { return vertices.data() + 3 * i; }
+    double getDepth (size_t i) const;
+    const Vertex* getTriangle (size_t i) const;
 
 private:
     struct CameraPoint
     {
         Vec3 position, normal;
+    };
+
+    // A run of the loose triangles, or a whole block; `data` is where its triangles are.
+    struct Part
+    {
+        std::shared_ptr<const MeshBlock> block; // null for a run of the loose triangles
+        const MeshBlock* data = nullptr;
+        std::uint32_t first = 0, count = 0;
+    };
+
+    // One triangle in a sort: its depth and where it is.
+    struct DrawEntry
+    {
+        double depth;
+        std::uint32_t part, local;
     };
 
     void addStrip (const Vec3& a, const Vec3& b, juce::Colour colour, double width, bool glow);
@@ -68,17 +106,32 @@ private:
     void addTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c, const float rgba[4],
                       float material);
     bool isDiscInView (const Vec3& cameraCentre, double radius) const;
+    void closeLooseRun();
+    void sortTriangles();
+    void sortFresh();
+    std::pair<const MeshBlock*, size_t> locate (size_t i) const;
 
     CameraBasis basis;
-    Vec3 pivot;
-    double panX = 0.0, panY = 0.0, scale = 1.0;
+    Vec3 pivot, anchor;
+    double panX = 0.0, panY = 0.0, scale = 1.0, depthShift = 0.0;
     double halfWidth = 1.0, halfHeight = 1.0; // the clip slab in world units
     size_t budget = sceneTriangleBudget;
-    bool budgetReached = false;
+    bool budgetReached = false, kept = false;
+    // The camera the depth anchor was set for; blocks are kept while a build's camera shows what it showed.
+    ViewState epochCamera;
+    int epochWidth = 0, epochHeight = 0;
 
-    VertexBuffer vertices; // three per triangle, in emission order
-    std::vector<double> depths;
-    std::vector<std::uint64_t> keys, keysSwap; // depth bits above the triangle index, for the sort
+    std::shared_ptr<MeshBlock> loose = std::make_shared<MeshBlock>(), building, spareLoose;
+    size_t looseRunStart = 0, triangleCount = 0;
+    std::vector<Part> parts;
+    std::vector<std::uint32_t> offsets; // first triangle number of each part
+    std::vector<std::uint32_t> order, spareOrder;
+    // The last sort, for the next one: its entries in drawing order and the blocks of its parts.
+    std::vector<DrawEntry> sorted, previousSorted, keptEntries, freshEntries, scratch;
+    std::vector<std::shared_ptr<const MeshBlock>> previousBlocks;
+    std::vector<std::uint32_t> partOfPrevious;
+    std::vector<char> partKept;
+    std::vector<std::uint64_t> keys, keysSwap; // depth bits above the fresh index, for the sort
     std::vector<CameraPoint> sphereGrid;
     std::vector<double> cosines, sines;
 };

@@ -42,7 +42,7 @@ bool isSupportedGLVersion (const char* versionText)
 Renderer::~Renderer()
 {
     // The GL objects must have gone with their context; only the program object is left to drop.
-    jassert (vertexArray == 0 && vertexBuffer == 0);
+    jassert (vertexArray == 0 && vertexBuffer == 0 && indexBuffer == 0);
 }
 
 void Renderer::drainErrors (std::atomic<int>& counter)
@@ -87,7 +87,8 @@ juce::String Renderer::create (juce::OpenGLContext& context)
 
     glGenVertexArrays (1, &vertexArray);
     glGenBuffers (1, &vertexBuffer);
-    if (vertexArray == 0 || vertexBuffer == 0)
+    glGenBuffers (1, &indexBuffer);
+    if (vertexArray == 0 || vertexBuffer == 0 || indexBuffer == 0)
     {
         deleteProgram();
         drainErrors (ownErrors);
@@ -96,6 +97,8 @@ juce::String Renderer::create (juce::OpenGLContext& context)
 
     glBindVertexArray (vertexArray);
     glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
+    // The index buffer is part of the vertex array's state.
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     struct Attribute
     {
         const char* name;
@@ -168,9 +171,25 @@ bool Renderer::render (const Scene* scene, double renderingScale)
     glUniformMatrix4fv (projectionLocation, 1, GL_FALSE, scene->projection.data());
     glBindVertexArray (vertexArray);
     glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    const auto& vertices = scene->vertices;
-    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (vertices.size() * sizeof (Vertex)), vertices.data(), GL_STREAM_DRAW);
-    glDrawArrays (GL_TRIANGLES, 0, (GLsizei) vertices.size());
+    // The parts go up as they are, one after the other; the order says which triangle comes when.
+    size_t triangles = 0;
+    for (const auto& part : scene->parts)
+        triangles += part.count;
+    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (triangles * 3 * sizeof (Vertex)), nullptr, GL_STREAM_DRAW);
+    size_t uploaded = 0;
+    for (const auto& part : scene->parts)
+    {
+        glBufferSubData (GL_ARRAY_BUFFER, (GLintptr) (uploaded * 3 * sizeof (Vertex)),
+                         (GLsizeiptr) (part.count * 3 * sizeof (Vertex)), part.block->vertices.data() + 3 * part.first);
+        uploaded += part.count;
+    }
+    indices.resize (scene->order.size() * 3);
+    for (size_t i = 0; i < scene->order.size(); ++i)
+        for (GLuint k = 0; k < 3; ++k)
+            indices[3 * i + k] = 3 * scene->order[i] + k;
+    glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices.size() * sizeof (GLuint)), indices.data(),
+                  GL_STREAM_DRAW);
+    glDrawElements (GL_TRIANGLES, (GLsizei) indices.size(), GL_UNSIGNED_INT, nullptr);
 
     glBindVertexArray (0);
     glBindBuffer (GL_ARRAY_BUFFER, 0);
@@ -186,10 +205,13 @@ bool Renderer::render (const Scene* scene, double renderingScale)
 void Renderer::release()
 {
     deleteProgram();
+    if (indexBuffer != 0)
+        glDeleteBuffers (1, &indexBuffer);
     if (vertexBuffer != 0)
         glDeleteBuffers (1, &vertexBuffer);
     if (vertexArray != 0)
         glDeleteVertexArrays (1, &vertexArray);
+    indexBuffer = 0;
     vertexBuffer = 0;
     vertexArray = 0;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrovane
 {
@@ -29,8 +30,9 @@ std::optional<std::pair<int, int>> parseGLVersion (const char* versionText);
 // A null text means no usable context, which counts as too old.
 bool isSupportedGLVersion (const char* versionText);
 
-/*  The GL side of the workspace: one shader program, one vertex array and one vertex buffer, and the
-    drawing of a Scene with premultiplied blending. Render thread only; the GL objects live from
+/*  The GL side of the workspace: one shader program, one vertex array with a vertex and an index
+    buffer, and the drawing of a Scene with premultiplied blending: its parts' vertices as they are,
+    drawn through the scene's back-to-front order. Render thread only; the GL objects live from
     create() to release() on one context. It builds no geometry.
 */
 class Renderer
@@ -60,7 +62,8 @@ private:
     void deleteProgram();
 
     std::unique_ptr<juce::OpenGLShaderProgram> program;
-    GLuint vertexArray = 0, vertexBuffer = 0;
+    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    std::vector<GLuint> indices; // the drawing order, three per triangle
     GLint projectionLocation = -1;
     std::atomic<int> ownErrors { 0 }, foreignErrors { 0 }, framesDrawn { 0 };
 };

@@ -54,21 +54,44 @@ struct Label
     bool isTip = false;
 };
 
-/*  One finished frame of the workspace: depth-sorted camera-space triangles (back to front) and the
+// Triangles emitted together: three vertices and one depth key (mean camera z) each. A block that a
+// scene shares is never changed again, so later scenes of an unchanged camera may share it too.
+struct MeshBlock
+{
+    VertexBuffer vertices;
+    std::vector<double> depths;
+
+    size_t getTriangleCount() const noexcept { return depths.size(); }
+};
+
+// Triangles first .. first + count - 1 of one block.
+struct MeshPart
+{
+    std::shared_ptr<const MeshBlock> block;
+    std::uint32_t first = 0, count = 0;
+};
+
+/*  One finished frame of the workspace: camera-space triangles with their back-to-front order, and the
     labels painted on top. Built on the message thread, published behind the view's mutex and never
     changed afterwards; the render thread and the painting read it without a lock.
+
+    The triangles are those of the parts laid end to end, numbered from 0 in that (emission) order; the
+    drawing order lists these numbers from the farthest triangle to the nearest.
 */
 struct Scene
 {
     int width = 1, height = 1; // view pixels at build time
     std::array<float, 16> projection {}; // column-major
-    VertexBuffer vertices; // three per triangle, in drawing order
+    std::vector<MeshPart> parts;
+    std::vector<std::uint32_t> order; // triangle numbers, back to front
     juce::Colour backgroundColour;
     juce::Colour accentColour;
     juce::String rendererStatus; // a renderer failure, else empty
     std::vector<Label> labels;
 
-    size_t getTriangleCount() const noexcept { return vertices.size() / 3; }
+    size_t getTriangleCount() const noexcept { return order.size(); }
+    // The vertices of every triangle in drawing order.
+    VertexBuffer verticesInDrawingOrder() const;
 };
 
 // The camera a frame is drawn from: the live camera, or the interpolated one of a transition.

@@ -54,12 +54,18 @@ std::shared_ptr<Scene> SceneBuilder::build (const Document& document, const Scen
     scene->rendererStatus = inputs.rendererStatus;
 
     const auto& frame = inputs.frame;
-    emitter.begin (frame.camera, inputs.width, inputs.height);
+    emitter.begin (frame.camera, inputs.width, inputs.height, sceneTriangleBudget, true);
+    // A new picture draws every shell again; the old ones still tell how much storage each takes.
+    if (!emitter.blocksKept())
+        ++pictureNumber;
+    ++buildNumber;
     const auto s = emitter.getScale();
     const auto k = std::pow (frame.levelScale, frame.blend);
     scene->projection[0] = (float) (2.0 * s / inputs.width);
     scene->projection[5] = (float) (2.0 * s / inputs.height);
     scene->projection[10] = (float) (-1.0 / (rayOriginDistance * k));
+    // Stored z is measured from the emitter's depth anchor; the depth range is about the pivot.
+    scene->projection[14] = (float) (-emitter.getDepthShift() / (rayOriginDistance * k));
     scene->projection[15] = 1.0f;
 
     deepestLevel = 0;
@@ -69,17 +75,17 @@ std::shared_ptr<Scene> SceneBuilder::build (const Document& document, const Scen
     addPivotCross (document, inputs);
     addLabels (document, inputs, *scene);
 
-    scene->vertices = std::move (spareVertices);
-    spareVertices = {};
-    emitter.writeSorted (scene->vertices);
+    emitter.finish (*scene);
+
+    // Shells of nodes this build did not walk are not kept for later ones.
+    for (auto i = shells.begin(); i != shells.end();)
+        i = i->second.build == buildNumber ? std::next (i) : shells.erase (i);
     return scene;
 }
 
 void SceneBuilder::recycle (std::shared_ptr<Scene>&& scene)
 {
-    if (scene != nullptr && scene.use_count() == 1 && scene->vertices.capacity() > spareVertices.capacity())
-        spareVertices = std::move (scene->vertices);
-    scene.reset();
+    emitter.recycle (std::move (scene));
 }
 
 void SceneBuilder::addGrid (const SceneInputs& inputs)
@@ -123,17 +129,14 @@ void SceneBuilder::walk (const Document& document, const SceneInputs& inputs)
     }
 }
 
-void SceneBuilder::walkEntry (const Document& document, const SceneInputs& inputs, const WalkFrame& entry)
+void SceneBuilder::emitShell (const SceneInputs& inputs, const WalkFrame& entry, const ShellKey& key)
 {
-    const auto& node = *entry.node;
-    const auto& frame = inputs.frame;
     const auto& basis = emitter.getBasis();
     const auto s = emitter.getScale();
     const auto R = entry.radius, a = entry.opacity, e = entry.entered;
     const auto& C = entry.centre;
-    const auto highlight = frame.highlight;
-    const auto nodeSelected = isSelected (inputs.selection, Selection::Kind::inflexion, node.id);
-    const auto nodeColour = node.properties.colour;
+    const auto highlight = key.highlight;
+    const auto nodeColour = key.colour;
 
     if (e > 0.0 && a > 0.0)
     {
@@ -143,7 +146,7 @@ void SceneBuilder::walkEntry (const Document& document, const SceneInputs& input
         emitter.addRing (C, xAxis, zAxis, R, planeColour, thin);
         emitter.addRing (C, yAxis, zAxis, R, planeColour, thin);
         auto silhouette = at (ring, 0.28);
-        if (nodeSelected)
+        if (key.selected)
             silhouette = toward (silhouette, at (inputs.accent, 0.65), highlight);
         emitter.addRing (C, basis.right, basis.up, R, times (silhouette, a * e), thin);
     }
@@ -152,26 +155,65 @@ void SceneBuilder::walkEntry (const Document& document, const SceneInputs& input
     {
         const auto t = unit ((R * s - 0.6) / 0.6);
         const auto f = (1.0 - e) * a * t;
-        const auto style = std::clamp (node.properties.style, 0, 2);
+        const auto style = std::clamp (key.style, 0, 2);
         static constexpr double strength[] = { 0.24, 0.12, 0.3 };
         static constexpr float material[] = { Material::soapFilm, Material::solid, Material::glowShell };
         emitter.addSphere (C, R, times (nodeColour, f * strength[style]), material[style]);
 
         auto shellRing = times (nodeColour, 0.32);
-        const auto hoverHighlights =
-            inputs.linkMode == LinkMode::linkChiralMirror ||
-            (inputs.linkMode == LinkMode::none && (inputs.tool == Tool::interact || inputs.tool == Tool::stylePainter));
-        if (nodeSelected)
+        if (key.selected)
             shellRing = toward (shellRing, at (inputs.accent, 0.95), highlight);
-        else if (node.id == inputs.hoveredInflexionId && hoverHighlights)
+        else if (key.hovered)
             shellRing = toward (shellRing, at (inputs.accent, 0.6), highlight);
         emitter.addRing (C, basis.right, basis.up, R, times (shellRing, f),
-                         nodeSelected ? highlight * 0.55 + thin : thin);
+                         key.selected ? highlight * 0.55 + thin : thin);
         if (style == 1)
         {
             emitter.addRing (C, xAxis, yAxis, R, times (nodeColour, f * 0.2), thin);
             emitter.addRing (C, xAxis, zAxis, R, times (nodeColour, f * 0.2), thin);
         }
+    }
+}
+
+void SceneBuilder::walkEntry (const Document& document, const SceneInputs& inputs, const WalkFrame& entry)
+{
+    const auto& node = *entry.node;
+    const auto& frame = inputs.frame;
+    const auto s = emitter.getScale();
+    const auto R = entry.radius, a = entry.opacity, e = entry.entered;
+    const auto& C = entry.centre;
+    const auto highlight = frame.highlight;
+    const auto nodeSelected = isSelected (inputs.selection, Selection::Kind::inflexion, node.id);
+    const auto nodeColour = node.properties.colour;
+
+    const auto hoverHighlights =
+        inputs.linkMode == LinkMode::linkChiralMirror ||
+        (inputs.linkMode == LinkMode::none && (inputs.tool == Tool::interact || inputs.tool == Tool::stylePainter));
+    const ShellKey key { C,
+                         R,
+                         a,
+                         e,
+                         highlight,
+                         nodeColour,
+                         inputs.text,
+                         inputs.accent,
+                         node.properties.style,
+                         entry.isWorkspace,
+                         nodeSelected,
+                         node.id == inputs.hoveredInflexionId && hoverHighlights };
+    // While the picture stays, a shell that shows the same as before is added again as it was drawn.
+    auto& cached = shells[node.id];
+    cached.build = buildNumber;
+    if (cached.block == nullptr || cached.picture != pictureNumber || !(cached.key == key) ||
+        !emitter.addBlock (cached.block))
+    {
+        emitter.beginBlock (cached.block != nullptr ? cached.block->getTriangleCount() : 0);
+        emitShell (inputs, entry, key);
+        cached.block = emitter.endBlock();
+        cached.key = key;
+        cached.picture = pictureNumber;
+        if (emitter.reachedBudget())
+            cached.block.reset(); // cut short: not what the node looks like
     }
 
     const auto content = entry.isWorkspace ? 1.0 : (1.0 - e) * unit ((R * s - 7.0) / 3.0) + e;

@@ -5,6 +5,7 @@
 #include "workspace/WorkspaceModes.h"
 
 #include <memory>
+#include <unordered_map>
 
 namespace kestrovane
 {
@@ -81,9 +82,33 @@ private:
     void addPivotCross (const Document& document, const SceneInputs& inputs);
     void addLabels (const Document& document, const SceneInputs& inputs, Scene& scene) const;
 
+    // Everything a node's shell (its sphere and rings) is drawn from, besides the camera.
+    struct ShellKey
+    {
+        Vec3 centre;
+        double radius = 0.0, opacity = 0.0, entered = 0.0, highlight = 0.0;
+        juce::Colour colour, text, accent;
+        int style = 0;
+        bool isWorkspace = false, selected = false, hovered = false;
+
+        bool operator== (const ShellKey&) const = default;
+    };
+
+    // A node's shell as the last build drew it, added again whole while neither it nor the picture changed.
+    struct CachedShell
+    {
+        ShellKey key;
+        std::shared_ptr<const MeshBlock> block;
+        std::uint64_t build = 0; // the last build that used it
+        std::uint64_t picture = 0; // the picture it was drawn for
+    };
+
+    void emitShell (const SceneInputs& inputs, const WalkFrame& entry, const ShellKey& key);
+
     MeshEmitter emitter;
     std::vector<WalkFrame> stack;
-    VertexBuffer spareVertices;
+    std::unordered_map<juce::String, CachedShell> shells;
+    std::uint64_t buildNumber = 0, pictureNumber = 0;
     int deepestLevel = 0;
 };
 } // namespace kestrovane

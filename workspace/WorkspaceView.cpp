@@ -26,6 +26,10 @@ WorkspaceView::WorkspaceView (Document& document, const juce::OpenGLPixelFormat&
 
 WorkspaceView::~WorkspaceView()
 {
+    // A drag cut short by the view going away must not leave the document inside its gesture. No hook is
+    // called from here: the owner may be half gone.
+    if (impl->gesture != Gesture::none)
+        impl->document.endGesture();
     // The render thread stops before any state goes.
     impl->openGLContext.detach();
     impl.reset();
@@ -136,9 +140,12 @@ bool WorkspaceView::areAxisLabelsVisible() const
 
 void WorkspaceView::documentChanged()
 {
+    // The view's own drag edits refresh it once they are done.
+    if (impl->ownEdit)
+        return;
     const auto moving = impl->gesture == Gesture::moveAlongAxis || impl->gesture == Gesture::moveInSlice ||
                         impl->gesture == Gesture::turnAxis;
-    if (moving && !impl->ownEdit)
+    if (moving)
         impl->resetGesture();
     if (!impl->navigating)
         impl->stopTransition();
@@ -339,6 +346,11 @@ void WorkspaceView::Impl::syncFromDocument()
     if (linkMode != LinkMode::none && (document.workspaceId != linkWorkspaceId || !canLink (linkMode, linkNodeId)))
         cancelLinkMode();
 
+    // A pending edge end that was undone, deleted or left behind by travel cannot be joined any more.
+    if (edgeStartId.isNotEmpty())
+        if (const auto* end = document.findNode (edgeStartId); end == nullptr || end->parent != document.workspaceId)
+            edgeStartId = {};
+
     const auto workspaceChanged = document.workspaceId != lastWorkspaceId;
     if (workspaceChanged)
     {
@@ -471,7 +483,8 @@ void WorkspaceView::Impl::updateTimer()
 {
     const auto movePulse =
         (gesture == Gesture::moveAlongAxis || gesture == Gesture::moveInSlice) && !suppressDrag && dragStartTime >= 0.0;
-    if (!transitionRunning() && !movePulse && !calloutsAnimating())
+    // An open gesture watches for a modal box that opens without taking the focus: the release will go to it.
+    if (!transitionRunning() && !movePulse && !calloutsAnimating() && gesture == Gesture::none)
         stopTimer();
     else if (!isTimerRunning())
         startTimerHz (60);
@@ -480,6 +493,8 @@ void WorkspaceView::Impl::updateTimer()
 void WorkspaceView::Impl::timerCallback()
 {
     deleteRetired();
+    if (gesture != Gesture::none && owner.isCurrentlyBlockedByAnotherModalComponent())
+        abandonGesture();
     const auto now = clock();
     if (transition.has_value())
     {
@@ -550,19 +565,6 @@ void WorkspaceView::Impl::cancelLinkMode()
     updateCursor();
     if (owner.onLinkPickChanged)
         owner.onLinkPickChanged();
-}
-
-void WorkspaceView::Impl::updateCursor()
-{
-    auto cursor = juce::MouseCursor::NormalCursor;
-    if (linkMode == LinkMode::none)
-    {
-        if (tool == Tool::pan)
-            cursor = juce::MouseCursor::DraggingHandCursor;
-        else if (tool == Tool::zoom || tool == Tool::rotate)
-            cursor = juce::MouseCursor::CrosshairCursor;
-    }
-    owner.setMouseCursor (cursor);
 }
 
 void WorkspaceView::Impl::dropBrush()

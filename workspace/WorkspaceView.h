@@ -90,6 +90,10 @@ public:
     bool keyStateChanged (bool isKeyDown) override;
     void modifierKeysChanged (const juce::ModifierKeys&) override;
     void resized() override;
+    // A drag whose release cannot come any more ends its gesture here.
+    void focusLost (FocusChangeType) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
     class Impl;
 

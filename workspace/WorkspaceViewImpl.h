@@ -10,6 +10,7 @@
 #include "workspace/Renderer.h"
 #include "workspace/SceneBuilder.h"
 #include "workspace/TextFit.h"
+#include "workspace/Tools.h"
 #include "workspace/WorkspaceView.h"
 
 #include <atomic>
@@ -134,8 +135,32 @@ public:
     void addMovementArrows (MovementDrawing& drawing, juce::Point<float> centre, float distance,
                             const Vec3& direction) const;
 
-    // The gesture grammar's seam.
+    // The gesture grammar: presses after the touch, travel and callout-label handling, drags after the
+    // touch handling, releases once no travel runs, and the keys.
+    void press (const juce::MouseEvent& e);
+    void beginInflexionDrag (const juce::String& nodeId, juce::Point<float> mouse);
+    void beginAxisTurn (const juce::String& axisId, juce::Point<float> mouse);
+    void drag (const juce::MouseEvent& e);
+    void dragEdit (juce::Point<float> mouse, bool gather);
+    bool freeMoveTarget (juce::Point<float> mouse, Vec3& target) const;
+    bool lockReadsItsOwnSlice() const;
+    void release (const juce::MouseEvent& e);
+    void completeClick (juce::Point<float> mouse, Gesture ended);
+    void pickLink (juce::Point<float> mouse);
+    void clickAxisTool();
+    void clickEdgeTool (juce::Point<float> mouse);
+    void clickInflexionTool();
+    void clickStylePainter (juce::Point<float> mouse);
+    void clickInteract (juce::Point<float> mouse);
+    Selection pickElement (juce::Point<float> mouse) const;
+    bool handleKey (const juce::KeyPress& key);
+    void escape();
+    bool lockFreeMove (int axis, int keyCode);
     void updateModifierState (const juce::ModifierKeys& mods);
+    void markDragStart();
+    // A drag whose release will not come (focus gone, hidden, removed, a modal box up) ends here, so that
+    // the document is never left inside an open gesture.
+    void abandonGesture();
 
     // Hint texts.
     HintState hintState() const;
@@ -219,6 +244,7 @@ public:
     int lastLockKey = 0;
     bool ownEdit = false, movedDuringDrag = false, placementPending = false;
     TouchPinch pinch;
+    juce::MouseCursor brushCursor { makeBrushImage(), brushHotSpotX, brushHotSpotY };
 
     // The scene builder keeps its buffers between builds.
     SceneBuilder sceneBuilder;

@@ -323,6 +323,7 @@ void WorkspaceView::mouseDown (const juce::MouseEvent& e)
                 if (isShowing())
                     grabKeyboardFocus();
                 i.updateHover (e.position, true);
+                i.updateTimer();
             }
             else
             {
@@ -333,14 +334,7 @@ void WorkspaceView::mouseDown (const juce::MouseEvent& e)
             return;
         }
 
-    i.settleAnimations();
-    i.resetGesture();
-    if (!leftPress)
-        return;
-    if (isShowing())
-        grabKeyboardFocus();
-    if (e.getNumberOfClicks() <= 1)
-        i.pressConsumed = false;
+    i.press (e);
 }
 
 void WorkspaceView::mouseDrag (const juce::MouseEvent& e)
@@ -359,14 +353,7 @@ void WorkspaceView::mouseDrag (const juce::MouseEvent& e)
         i.pinch.touchMoved (e.source.getIndex(), e.position, i.camera);
     if (i.gesture == Gesture::none || i.suppressDrag)
         return;
-
-    i.updateModifierState (e.mods);
-    i.dragged = i.dragged || e.position.getDistanceFrom (i.pressPosition) > 3.0f;
-    if (i.gesture == Gesture::calloutPress)
-    {
-        i.updateHover (e.position, true);
-        i.buildScene();
-    }
+    i.drag (e);
 }
 
 void WorkspaceView::mouseUp (const juce::MouseEvent& e)
@@ -381,6 +368,12 @@ void WorkspaceView::mouseUp (const juce::MouseEvent& e)
     }
     if (i.transitionRunning())
         return;
+    // The press began before a modal box opened over the view: the release belongs to the box.
+    if (isCurrentlyBlockedByAnotherModalComponent())
+    {
+        i.abandonGesture();
+        return;
+    }
 
     if (i.gesture == Gesture::calloutPress)
     {
@@ -396,7 +389,9 @@ void WorkspaceView::mouseUp (const juce::MouseEvent& e)
         }
         i.updateHover (e.position, true);
         i.buildScene();
+        return;
     }
+    i.release (e);
 }
 
 void WorkspaceView::mouseDoubleClick (const juce::MouseEvent& e)
@@ -431,9 +426,9 @@ void WorkspaceView::mouseMagnify (const juce::MouseEvent&, float scaleFactor)
     impl->applyCameraChange();
 }
 
-bool WorkspaceView::keyPressed (const juce::KeyPress&)
+bool WorkspaceView::keyPressed (const juce::KeyPress& key)
 {
-    return false;
+    return impl->handleKey (key);
 }
 
 bool WorkspaceView::keyStateChanged (bool isKeyDown)
@@ -447,5 +442,22 @@ void WorkspaceView::modifierKeysChanged (const juce::ModifierKeys& mods)
 {
     impl->updateModifierState (mods);
     impl->buildScene();
+}
+
+void WorkspaceView::focusLost (FocusChangeType)
+{
+    impl->abandonGesture();
+}
+
+void WorkspaceView::visibilityChanged()
+{
+    if (!isShowing())
+        impl->abandonGesture();
+}
+
+void WorkspaceView::parentHierarchyChanged()
+{
+    if (!isShowing())
+        impl->abandonGesture();
 }
 } // namespace kestrovane

@@ -1,4 +1,4 @@
-// Scene building as the view does it on every mouse move: a full build of the workspace, published
+// Scene building as the view does it when the camera turns: a full build of the workspace, published
 // and then released, with the builder's buffers kept between builds. Counters: triangles per scene.
 // Run with --benchmark_min_time=3: the first build also pays for growing the buffers.
 
@@ -13,13 +13,18 @@ namespace
 void buildScenes (benchmark::State& state, const Document& document)
 {
     SceneBuilder builder;
-    const auto inputs = bench::defaultInputs (document);
+    auto inputs = bench::defaultInputs (document);
+    const auto yaw = inputs.frame.camera.yaw;
     size_t triangles = 0;
+    auto turn = false;
     for (auto _ : state)
     {
+        // A camera turned by a hair each time: nothing of the last build can be kept, as in an orbit.
+        inputs.frame.camera.yaw = turn ? yaw + 1e-9 : yaw;
+        turn = !turn;
         auto scene = builder.build (document, inputs);
         triangles = scene->getTriangleCount();
-        benchmark::DoNotOptimize (scene->vertices.data());
+        benchmark::DoNotOptimize (scene->order.data());
         builder.recycle (std::move (scene));
     }
     state.counters["triangles"] = (double) triangles;

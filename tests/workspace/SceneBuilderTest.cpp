@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <set>
 
 namespace kestrovane
 {
@@ -64,9 +68,10 @@ struct Tally
 Tally tally (const Scene& scene, juce::Colour rgb, std::optional<float> material = {})
 {
     Tally t;
-    for (size_t i = 0; i < scene.vertices.size(); i += 3)
-        if (sameRgb (scene.vertices[i], rgb) && (!material || scene.vertices[i].material == *material))
-            ++t.triangles, t.maxAlpha = std::max (t.maxAlpha, scene.vertices[i].colour[3]);
+    const auto vertices = scene.verticesInDrawingOrder();
+    for (size_t i = 0; i < vertices.size(); i += 3)
+        if (sameRgb (vertices[i], rgb) && (!material || vertices[i].material == *material))
+            ++t.triangles, t.maxAlpha = std::max (t.maxAlpha, vertices[i].colour[3]);
     return t;
 }
 
@@ -279,7 +284,7 @@ TEST (SceneBuilder, CopesWithAStaleWorkspaceAndBadNumbers)
     nan.tree.addChild (nan.tree.root(), { -2.0, 0.0, 0.0 });
     const auto scene = nan.build();
     EXPECT_GT (scene->getTriangleCount(), 0u);
-    for (const auto& v : scene->vertices)
+    for (const auto& v : scene->verticesInDrawingOrder())
         for (const auto value : { v.position[0], v.position[1], v.position[2], v.normal[0], v.normal[1], v.normal[2] })
             ASSERT_TRUE (std::isfinite (value));
 }
@@ -306,6 +311,35 @@ TEST (SceneBuilder, NestingAsLargeAsTheParentStaysWithinTheBudget)
     }
 }
 
+std::set<const MeshBlock*> blocksOf (const Scene& scene)
+{
+    std::set<const MeshBlock*> blocks;
+    for (const auto& part : scene.parts)
+        blocks.insert (part.block.get());
+    return blocks;
+}
+
+size_t sharedBlocks (const Scene& a, const Scene& b)
+{
+    const auto first = blocksOf (a), second = blocksOf (b);
+    std::vector<const MeshBlock*> shared;
+    std::set_intersection (first.begin(), first.end(), second.begin(), second.end(), std::back_inserter (shared));
+    return shared.size();
+}
+
+void expectBackToFront (const Scene& scene)
+{
+    const auto v = scene.verticesInDrawingOrder();
+    ASSERT_EQ (v.size(), 3 * scene.getTriangleCount());
+    double previous = -std::numeric_limits<double>::max();
+    for (size_t i = 0; i < v.size(); i += 3)
+    {
+        const auto depth = ((double) v[i].position[2] + v[i + 1].position[2] + v[i + 2].position[2]) / 3.0;
+        ASSERT_GE (depth, previous);
+        previous = depth;
+    }
+}
+
 TEST (SceneBuilder, TrianglesAreBackToFrontAndBuffersAreReused)
 {
     Building b;
@@ -313,21 +347,86 @@ TEST (SceneBuilder, TrianglesAreBackToFrontAndBuffersAreReused)
         b.tree.addChild (b.tree.root(), { -8.0 + 4.0 * i, 0.5 * i, 2.0 - i }, 1.5);
     b.addAxis (b.tree.root(), red);
     auto first = b.build();
-    double previous = -std::numeric_limits<double>::max();
-    const auto& v = first->vertices;
-    for (size_t i = 0; i < v.size(); i += 3)
-    {
-        const auto depth = ((double) v[i].position[2] + v[i + 1].position[2] + v[i + 2].position[2]) / 3.0;
-        ASSERT_GE (depth, previous);
-        previous = depth;
-    }
+    expectBackToFront (*first);
+    const auto v = first->verticesInDrawingOrder();
 
-    const auto* storage = first->vertices.data();
-    const auto count = first->vertices.size();
-    b.builder.recycle (std::move (first));
+    // Built again unchanged while the first is still shown: the shells are shared, not drawn again.
     const auto second = b.build();
-    EXPECT_EQ (second->vertices.size(), count);
-    EXPECT_EQ (second->vertices.data(), storage) << "the released scene's storage was taken over";
+    EXPECT_EQ (sharedBlocks (*first, *second), 6u) << "the workspace's shell and one per child";
+    const auto firstBlocks = blocksOf (*first), secondBlocks = blocksOf (*second);
+    std::vector<const MeshBlock*> firstOnly;
+    std::set_difference (firstBlocks.begin(), firstBlocks.end(), secondBlocks.begin(), secondBlocks.end(),
+                         std::back_inserter (firstOnly));
+    const auto again = second->verticesInDrawingOrder();
+    ASSERT_EQ (again.size(), v.size());
+    EXPECT_EQ (std::memcmp (again.data(), v.data(), v.size() * sizeof (Vertex)), 0) << "the same frame";
+
+    // The rest of the first (what is drawn afresh each time) is written again once that scene is released.
+    ASSERT_EQ (firstOnly.size(), 1u);
+    const auto* storage = firstOnly[0]->vertices.data();
+    b.builder.recycle (std::move (first));
+    const auto third = b.build();
+    EXPECT_TRUE (std::any_of (third->parts.begin(), third->parts.end(), [&] (const MeshPart& part) {
+        return part.block->vertices.data() == storage;
+    })) << "the released scene's storage was taken over";
+}
+
+TEST (SceneBuilder, AFrameThatKeepsMostShellsDrawsWhatAWholeBuildDraws)
+{
+    Building b;
+    juce::Random random (7);
+    std::vector<juce::String> children;
+    for (int i = 0; i < 40; ++i)
+        children.push_back (b.tree.addChild (
+            b.tree.root(),
+            { random.nextDouble() * 16.0 - 8.0, random.nextDouble() * 16.0 - 8.0, random.nextDouble() * 16.0 - 8.0 },
+            0.3 + 0.05 * (i % 7)));
+    b.node (children[3]).properties.style = 1;
+    b.node (children[4]).properties.style = 2;
+    b.build();
+
+    // A child moved, another recoloured, one hovered, one gone: the rest are kept.
+    b.node (children[5]).position = { 1.0, 1.0, 1.0 };
+    b.node (children[6]).properties.colour = juce::Colour (0xff336699);
+    auto& rootChildren = b.node (b.tree.root()).children;
+    rootChildren.erase (std::find (rootChildren.begin(), rootChildren.end(), children[7]));
+    auto in = b.inputs();
+    in.hoveredInflexionId = children[8];
+    const auto kept = b.build (in);
+
+    Building whole;
+    whole.document.state = b.document.state;
+    const auto fresh = whole.builder.build (whole.document, in);
+    const auto keptVertices = kept->verticesInDrawingOrder(), freshVertices = fresh->verticesInDrawingOrder();
+    ASSERT_EQ (keptVertices.size(), freshVertices.size());
+    EXPECT_EQ (std::memcmp (keptVertices.data(), freshVertices.data(), freshVertices.size() * sizeof (Vertex)), 0);
+}
+
+TEST (SceneBuilder, APivotMovedKeepingThePictureKeepsTheShells)
+{
+    Building b;
+    const auto a = b.tree.addChild (b.tree.root(), { 3.0, 1.0, -2.0 }, 1.0);
+    b.tree.addChild (b.tree.root(), { -4.0, 0.0, 1.0 }, 1.0);
+    auto in = b.inputs();
+    in.frame.camera.yaw = 0.55;
+    in.frame.camera.pitch = 0.35;
+    const auto before = b.build (in);
+
+    movePivot (in.frame.camera, size, size, b.node (a).position, a, true);
+    const auto after = b.build (in);
+    EXPECT_TRUE (b.builder.getEmitter().blocksKept());
+    EXPECT_EQ (sharedBlocks (*before, *after), 3u) << "the same shells, their z still from the old anchor";
+    expectBackToFront (*after);
+    // The depth range follows the pivot: the projection takes the anchor's offset into account.
+    const auto shift = b.builder.getEmitter().getDepthShift();
+    const auto expected = dot (cameraBasis (0.55, 0.35).view, Vec3 {} - b.node (a).position);
+    EXPECT_NEAR (shift, expected, 1e-12);
+    EXPECT_NEAR (after->projection[14], after->projection[10] * shift, 1e-6);
+
+    in.frame.camera.yaw += 0.01;
+    b.build (in);
+    EXPECT_FALSE (b.builder.getEmitter().blocksKept()) << "a turned camera draws everything again";
+    EXPECT_EQ (b.builder.getEmitter().getDepthShift(), 0.0);
 }
 } // namespace
 } // namespace kestrovane

@@ -1,0 +1,173 @@
+// One step of a drag as the view takes it from the pointer: the document edit, the edge relaxation and the
+// refresh with its scene rebuild, wired as the shell wires the view. Each iteration is one drag event of a
+// 2 px step, back and forth, so the drag never runs out of room. The view is never shown; its clock is the
+// benchmark's. Counters: refused steps (should be 0) and triangles per scene.
+
+#include "bench/workspace/BenchDocuments.h"
+#include "tests/workspace/MouseEvents.h"
+#include "workspace/WorkspaceViewImpl.h"
+
+#include <benchmark/benchmark.h>
+
+namespace kestrovane
+{
+struct WorkspaceViewTestAccess
+{
+    static WorkspaceView::Impl& impl (WorkspaceView& view) { return *view.impl; }
+};
+
+namespace
+{
+using Access = WorkspaceViewTestAccess;
+const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+
+struct DragBench
+{
+    explicit DragBench (Document& d)
+        : document (d)
+        , view (document)
+    {
+        Access::impl (view).clock = [this] { return now; };
+        view.setSize (1200, 800);
+        document.onChange = [this] { view.documentChanged(); };
+        view.documentChanged();
+    }
+
+    ~DragBench() { document.onChange = nullptr; }
+
+    WorkspaceView::Impl& impl() { return Access::impl (view); }
+    juce::Point<float> at (Vec3 p) { return impl().projection().toScreen (p).toFloat(); }
+
+    // Presses at `from` and drags 10 px along `step`'s direction, so the next steps are real drag steps.
+    void start (juce::Point<float> from, juce::Point<float> step)
+    {
+        view.mouseDown (testing::mouseEventAt (view, from, left, 1));
+        origin = from + step * 5.0f;
+        for (int i = 1; i <= 5; ++i)
+            view.mouseDrag (testing::mouseEventAt (view, from + step * (float) i, left));
+        this->step = step;
+    }
+
+    void run (benchmark::State& state, const std::function<juce::String()>& value)
+    {
+        auto forth = true;
+        auto refused = 0;
+        for (auto _ : state)
+        {
+            const auto before = value();
+            view.mouseDrag (testing::mouseEventAt (view, forth ? origin + step : origin, left));
+            forth = !forth;
+            refused += value() == before ? 1 : 0;
+        }
+        state.counters["refused"] = (double) refused;
+        std::shared_ptr<const Scene> scene;
+        {
+            const std::scoped_lock lock (impl().sceneMutex);
+            scene = impl().scene;
+        }
+        state.counters["triangles"] = scene != nullptr ? (double) scene->getTriangleCount() : 0.0;
+        view.mouseUp (testing::mouseEventAt (view, origin, left, 1));
+    }
+
+    Document& document;
+    WorkspaceView view;
+    double now = 1000.0;
+    juce::Point<float> origin, step;
+};
+
+juce::String text (const Vec3& v)
+{
+    return juce::String (v.x, 12) + " " + juce::String (v.y, 12) + " " + juce::String (v.z, 12);
+}
+
+// An inflexion of radius 0.45 dragged among 999 siblings, with five edges to relax.
+void DragAmong1000Siblings (benchmark::State& state)
+{
+    auto document = bench::makeWorkspace (1000, 0.45, 0);
+    auto* root = document.state.nodes.edit (document.state.rootId);
+    const auto children = root->children;
+    DragBench b (document);
+
+    // The child nearest the view centre that the mouse picks at its own centre and can move both ways.
+    juce::String dragged;
+    for (const auto& id : children)
+    {
+        const auto centre = b.at (document.findNode (id)->position);
+        if (b.impl().pickInflexion (centre) != id)
+            continue;
+        const auto* node = document.findNode (id);
+        const auto crowded = std::any_of (children.begin(), children.end(), [&] (const juce::String& other) {
+            const auto* sibling = document.findNode (other);
+            return other != id &&
+                   vectorLength (sibling->position - node->position) < node->radius + sibling->radius + 0.3;
+        });
+        if (!crowded && vectorLength (node->position) < 10.0)
+        {
+            dragged = id;
+            break;
+        }
+    }
+    if (dragged.isEmpty())
+    {
+        state.SkipWithError ("no child has room to move");
+        return;
+    }
+    root = document.state.nodes.edit (document.state.rootId);
+    for (int i = 0; i < 5; ++i)
+        root->edges.push_back ({ juce::Uuid().toString(),
+                                 dragged,
+                                 children[(size_t) (i * 97 + 13) % children.size()] == dragged
+                                     ? children[0]
+                                     : children[(size_t) (i * 97 + 13) % children.size()],
+                                 { "Edge", {}, juce::Colour (0xff75c8dd), 0 } });
+    b.view.documentChanged();
+
+    b.start (b.at (document.findNode (dragged)->position), { 2.0f, 0.0f });
+    if (b.impl().gesture != Gesture::moveInSlice)
+    {
+        state.SkipWithError ("the press did not start a move");
+        return;
+    }
+    b.run (state, [&] { return text (document.findNode (dragged)->position); });
+}
+
+// An axis turned with 1,000 children of radius 0.01 along it.
+void TurnAxisWith1000Children (benchmark::State& state)
+{
+    Document document;
+    auto* root = document.state.nodes.edit (document.state.rootId);
+    Document::Axis axis;
+    axis.id = juce::Uuid().toString();
+    axis.direction = { 1.0, 0.0, 0.0 };
+    root->axes.push_back (axis);
+    for (int i = 0; i < 1000; ++i)
+    {
+        Document::Node node;
+        node.id = juce::Uuid().toString();
+        node.parent = document.state.rootId;
+        node.radius = 0.01;
+        node.axisId = axis.id;
+        node.axisPosition = -0.999 + 0.002 * i;
+        node.position = axis.pointAt (node.axisPosition);
+        root->children.push_back (node.id);
+        const auto id = node.id;
+        document.state.nodes.insert (id, std::move (node));
+    }
+    DragBench b (document);
+
+    // Beside the axis, clear of its children, far from the origin; dragged square to the axis on screen.
+    const auto along = b.at (axis.pointAt (0.7)) - b.at ({});
+    const auto across = juce::Point<float> (-along.y, along.x) / along.getDistanceFromOrigin();
+    b.start (b.at (axis.pointAt (0.7)) + across * 4.0f, across * 2.0f);
+    if (b.impl().gesture != Gesture::turnAxis)
+    {
+        state.SkipWithError ("the press did not start a turn");
+        return;
+    }
+    b.run (state, [&] { return text (document.findAxis (axis.id)->direction); });
+}
+
+BENCHMARK (DragAmong1000Siblings)->Unit (benchmark::kMillisecond);
+BENCHMARK (TurnAxisWith1000Children)->Unit (benchmark::kMillisecond);
+} // namespace
+} // namespace kestrovane
