@@ -27,13 +27,13 @@ juce::File writeDocument (const juce::File& file)
     return file;
 }
 
-// The root's name as the file holds it, "" when it does not load.
-juce::String savedRootName (const juce::File& file)
+// How many inflexions the root holds in the file, -1 when it does not load.
+int savedRootChildren (const juce::File& file)
 {
     Document d;
     if (d.load (file).failed())
-        return "(not a document)";
-    return d.findNode (d.state.rootId)->properties.name;
+        return -1;
+    return (int) d.findNode (d.state.rootId)->children.size();
 }
 
 void keys (const juce::StringArray& names)
@@ -75,6 +75,38 @@ juce::String waitForWindowNamed (const juce::String& title, int timeoutMs = 1000
     return found;
 }
 
+// The whole screen once two grabs in a row show the same pixels: the box has been drawn.
+bool settledShot (const juce::String& fileName)
+{
+    juce::MemoryBlock last;
+    return waitUntil (
+        [&] {
+            juce::MemoryBlock now;
+            if (!saveWindowShot ("root", fileName) || !testOutputFolder().getChildFile (fileName).loadFileAsData (now))
+                return false;
+            const auto same = now == last;
+            last = now;
+            return same;
+        },
+        10000);
+}
+
+// The dialog that the key opens. A command key is refused while a question's answer is still being taken, so
+// the key is pressed again until the dialog shows.
+juce::String openDialog (const juce::String& window, const juce::String& key, const juce::String& title)
+{
+    for (int attempt = 1; attempt <= 5; ++attempt)
+    {
+        if (!focus (window))
+            continue;
+        keys ({ key });
+        const auto dialog = waitForWindowNamed (title, 3000);
+        if (dialog.isNotEmpty())
+            return dialog;
+    }
+    return {};
+}
+
 bool noWindowNamed (const juce::String& title)
 {
     return waitUntil (
@@ -87,13 +119,30 @@ bool noWindowNamed (const juce::String& title)
         10000);
 }
 
+// Moves the pointer to a point of the window and waits until the X server has it there: a window can be
+// shown before it is moved to its place, and a move made then lands somewhere else.
+bool pointTo (const juce::String& window, juce::Point<int> local)
+{
+    return waitUntil (
+        [&] {
+            runCommand ({ "xdotool", "mousemove", "--window", window, juce::String (local.x), juce::String (local.y) });
+            juce::String location;
+            runCommand ({ "xdotool", "getmouselocation", "--shell" }, &location);
+            const auto value = [&] (const char* key) {
+                return location.fromFirstOccurrenceOf (key, false, false)
+                    .upToFirstOccurrenceOf ("\n", false, false)
+                    .getIntValue();
+            };
+            return juce::Point<int> (value ("X="), value ("Y=")) == windowGeometry (window).getPosition() + local;
+        },
+        5000);
+}
+
 // A click on a box's button, given by its centre's distance from the middle of the box's button row.
 void clickButton (const juce::String& box, int fromMiddle)
 {
     const auto area = windowGeometry (box);
-    runCommand ({ "xdotool", "mousemove", "--window", box, juce::String (area.getWidth() / 2 + fromMiddle),
-                  juce::String (area.getHeight() - 28) });
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (pointTo (box, { area.getWidth() / 2 + fromMiddle, area.getHeight() - 28 }));
     runCommand ({ "xdotool", "click", "1" });
 }
 
@@ -102,11 +151,8 @@ void clickButton (const juce::String& box, int fromMiddle)
 void typeIntoFileBox (const juce::String& dialog, const juce::String& name)
 {
     const auto area = windowGeometry (dialog);
-    runCommand ({ "xdotool", "mousemove", "--window", dialog, juce::String (area.getWidth() / 2),
-                  juce::String (area.getHeight() - 63) });
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (pointTo (dialog, { area.getWidth() / 2, area.getHeight() - 63 }));
     runCommand ({ "xdotool", "click", "1" });
-    juce::Thread::sleep (300);
     keys ({ "ctrl+a" });
     typeText (name);
     keys ({ "Return" });
@@ -117,41 +163,34 @@ struct EditorFileFlows : ::testing::Test
     UserHome user;
     juce::File documents = user.root.getChildFile ("documents");
 
-    void SetUp() override { documents.createDirectory(); }
+    void SetUp() override
+    {
+        documents.createDirectory();
+        ASSERT_TRUE (internWindowManagerAtoms());
+    }
 
     juce::File settingsFile() const { return user.home().getChildFile (".config/Kestrovane/Kestrovane.settings"); }
 
-    // An inflexion placed in the middle of the workspace with the Inflexion tool, as a user places one.
-    static void addInflexion (const juce::String& window)
-    {
-        ASSERT_TRUE (focus (window));
-        keys ({ "ctrl+1" });
-        const auto area = windowGeometry (window);
-        const auto x = juce::String (area.getWidth() / 2 - 150), y = juce::String (area.getHeight() / 2 + 20);
-        runCommand ({ "xdotool", "mousemove", "--window", window, x, y });
-        juce::Thread::sleep (300);
-        runCommand ({ "xdotool", "mousemove", "--window", window, x, juce::String (area.getHeight() / 2 + 24) });
-        juce::Thread::sleep (300);
-        runCommand ({ "xdotool", "click", "1" });
-    }
-
-    // Starts the editor on a document and makes one edit: the title then carries " *".
+    // Starts the editor on a document and places an inflexion in the middle of the workspace with the
+    // Inflexion tool, chosen by its key, as a user places one: the title then carries " *".
     std::unique_ptr<EditorProcess> editedEditor (const juce::File& file, juce::String& window)
     {
         auto process = std::make_unique<EditorProcess> (editor, juce::StringArray { file.getFullPathName() }, user);
         window = process->findWindow ("");
         const auto clean = file.getFileNameWithoutExtension() + " - Kestrovane";
         EXPECT_TRUE (waitUntil ([&] { return windowName (window) == clean; }, 15000)) << windowName (window);
-        juce::Thread::sleep (1000); // the first frame
-        const auto edited = file.getFileNameWithoutExtension() + " * - Kestrovane";
-        // The workspace renamed in the inspector's name field, confirmed with Return.
-        runCommand ({ "xdotool", "mousemove", "--window", window, "1050", "116" });
-        juce::Thread::sleep (300);
+        // The window is first shown small in a corner, then moved and sized.
+        EXPECT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() == 1200; }, 15000));
+        EXPECT_TRUE (focus (window));
+        keys ({ "ctrl+1" });
+        const auto area = windowGeometry (window);
+        // The middle of the workspace view, left of the inspector.
+        const juce::Point<int> middle { area.getWidth() / 2 - 150, area.getHeight() / 2 + 20 };
+        EXPECT_TRUE (pointTo (window, middle + juce::Point<int> (-4, 0)));
+        EXPECT_TRUE (pointTo (window, middle));
         runCommand ({ "xdotool", "click", "1" });
-        juce::Thread::sleep (300);
-        keys ({ "End", "B", "a", "y", "Return" });
-        waitUntil ([&] { return windowName (window) == edited; }, 10000);
-        EXPECT_EQ (windowName (window), edited);
+        const auto edited = file.getFileNameWithoutExtension() + " * - Kestrovane";
+        EXPECT_TRUE (waitUntil ([&] { return windowName (window) == edited; }, 10000)) << windowName (window);
         return process;
     }
 };
@@ -164,7 +203,7 @@ TEST_F (EditorFileFlows, CtrlSSavesTheOpenedFileInPlace)
     keys ({ "ctrl+s" });
     EXPECT_TRUE (waitUntil ([&] { return windowName (window) == "Plan - Kestrovane"; }, 10000)) << windowName (window);
 
-    EXPECT_TRUE (savedRootName (file).endsWith ("Bay")) << savedRootName (file);
+    EXPECT_EQ (savedRootChildren (file), 2);
     const auto json = juce::JSON::parse (file);
     EXPECT_EQ ((int) json["version"], 3);
     EXPECT_EQ (
@@ -191,26 +230,31 @@ TEST_F (EditorFileFlows, QuitWithUnsavedChangesAsksFirst)
         if (juce::String (reply) == "Save")
         {
             // The question over the workspace, in the dark appearance too.
+            // The appearance is kept in the maker-wide settings as soon as it changes.
             keys ({ "ctrl+alt+2" });
-            juce::Thread::sleep (800);
+            EXPECT_TRUE (waitUntil ([&] {
+                for (const auto& f :
+                     user.home().getChildFile (".config/Orvantle").findChildFiles (juce::File::findFiles, false))
+                    if (f.loadFileAsString().containsIgnoreCase ("dark"))
+                        return true;
+                return false;
+            }));
         }
-        // A termination request: the same guard as the close button.
-        process->signal (SIGTERM);
+        // The window's close button.
+        ASSERT_TRUE (requestClose (window));
         const auto box = waitForWindowNamed ("Save this workspace?");
         ASSERT_TRUE (box.isNotEmpty());
-        juce::Thread::sleep (600);
         if (juce::String (reply) != "Discard")
         {
-            EXPECT_TRUE (saveWindowShot ("root", juce::String ("editor-close-question-") +
-                                                     (juce::String (reply) == "Save" ? "dark" : "light") + ".png"));
+            EXPECT_TRUE (settledShot (juce::String ("editor-close-question-") +
+                                      (juce::String (reply) == "Save" ? "dark" : "light") + ".png"));
         }
         ASSERT_TRUE (focus (box));
         if (juce::String (reply) == "Escape")
         {
             keys ({ "Escape" });
             EXPECT_TRUE (noWindowNamed ("Save this workspace?"));
-            juce::Thread::sleep (500);
-            EXPECT_TRUE (process->isRunning());
+            EXPECT_FALSE (waitUntil ([&] { return !process->isRunning(); }, 1000));
             EXPECT_EQ (windowName (window), "Close * - Kestrovane");
             process->signal (SIGKILL);
             process->waitForExit();
@@ -221,7 +265,7 @@ TEST_F (EditorFileFlows, QuitWithUnsavedChangesAsksFirst)
         }
         clickButton (box, juce::String (reply) == "Save" ? -saveFromMiddle : 0);
         EXPECT_EQ (process->waitForExit(), 0);
-        EXPECT_EQ (savedRootName (file).endsWith ("Bay"), juce::String (reply) == "Save") << savedRootName (file);
+        EXPECT_EQ (savedRootChildren (file), juce::String (reply) == "Save" ? 2 : 1);
         if (juce::String (reply) == "Save")
         {
             // Back to light for later runs: the appearance is kept in the maker-wide settings.
@@ -254,12 +298,9 @@ TEST_F (EditorFileFlows, SaveAsOntoAnExistingFileKeepsItsBytesOnCancelAndEscape)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (juce::String (step.typed) + " " + step.answer);
-        ASSERT_TRUE (focus (window));
-        keys ({ "ctrl+shift+s" });
-        const auto dialog = waitForWindowNamed ("Save workspace");
+        const auto dialog = openDialog (window, "ctrl+shift+s", "Save workspace");
         ASSERT_TRUE (dialog.isNotEmpty());
         ASSERT_TRUE (focus (dialog));
-        juce::Thread::sleep (400);
         typeIntoFileBox (dialog, step.typed);
         const auto question = waitForWindowNamed (step.question);
         ASSERT_TRUE (question.isNotEmpty());
@@ -277,7 +318,6 @@ TEST_F (EditorFileFlows, SaveAsOntoAnExistingFileKeepsItsBytesOnCancelAndEscape)
             keys ({ "Escape" });
             EXPECT_TRUE (noWindowNamed ("Save workspace"));
         }
-        juce::Thread::sleep (300);
         juce::MemoryBlock now;
         existing.loadFileAsData (now);
         EXPECT_EQ (now, original);
@@ -305,12 +345,9 @@ TEST_F (EditorFileFlows, ElevenOpenedFilesLeaveTheTenNewestInTheRecentList)
         const auto title = "doc" + juce::String (i + 1) + " - Kestrovane";
         EXPECT_TRUE (waitUntil ([&] { return windowName (window) == title; }, 10000)) << windowName (window);
     }
-    ASSERT_TRUE (focus (window));
-    keys ({ "ctrl+o" });
-    const auto dialog = waitForWindowNamed ("Open inflexion as workspace");
+    const auto dialog = openDialog (window, "ctrl+o", "Open inflexion as workspace");
     ASSERT_TRUE (dialog.isNotEmpty());
     ASSERT_TRUE (focus (dialog));
-    juce::Thread::sleep (400);
     typeIntoFileBox (dialog, files[10].getFileName());
     EXPECT_TRUE (waitUntil ([&] { return windowName (window) == "doc11 - Kestrovane"; }, 10000)) << windowName (window);
 
