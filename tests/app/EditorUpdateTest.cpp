@@ -73,7 +73,7 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
 
     runCommand ({ "xdotool", "windowfocus", "--sync", window });
     runCommand ({ "xdotool", "key", "ctrl+shift+u" });
-    ASSERT_TRUE (waitUntil ([] { return windowsNamed ("Kestrovane update available").size() == 1; }));
+    ASSERT_TRUE (waitUntil ([] { return windowsNamed ("Kestrovane update available").size() == 1; }, 60000));
     juce::Thread::sleep (500);
     EXPECT_TRUE (saveWindowShot ("root", "editor-update-offer-light.png"));
 
@@ -85,8 +85,11 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     juce::Thread::sleep (300);
     runCommand ({ "xdotool", "click", "1" });
 
-    // The editor installs and ends by itself; the script puts the new build in place and starts it.
-    EXPECT_EQ (editor.waitForExit (60000), 0);
+    // The editor installs and ends by itself; the script puts the new build in place and starts it. The
+    // download and both digests take time in proportion to the program: the sanitizer build's is some 320 MB,
+    // which it fetches at a few MB/s and hashes at under 10 MB/s, where the optimised one's is 10 MB.
+    const auto installMs = 60000 + (int) (program.getSize() / 1000);
+    EXPECT_EQ (editor.waitForExit (installMs), 0);
     juce::String restarted;
     ASSERT_TRUE (waitUntil (
         [&] {
