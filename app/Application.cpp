@@ -1,0 +1,132 @@
+#include "app/Application.h"
+
+#include "app/PlatformFiles.h"
+#include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
+#include "kit/Theme.h"
+
+#include <iostream>
+
+namespace kestrovane
+{
+MainWindow::MainWindow (const juce::File& settingsFile)
+    : juce::DocumentWindow ("Untitled - Kestrovane", Theme::background(), juce::DocumentWindow::allButtons, true)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainComponent (settingsFile), true);
+    setResizable (true, true);
+    setResizeLimits (960, 720, 7680, 4320);
+    centreWithSize (1200, 800);
+    setVisible (true);
+}
+
+void MainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}
+
+MainComponent& MainWindow::getMainComponent()
+{
+    return *static_cast<MainComponent*> (getContentComponent());
+}
+
+juce::File findCommandLineDocument (const juce::String& commandLine)
+{
+    for (auto token : juce::StringArray::fromTokens (commandLine, true))
+    {
+        token = token.unquoted();
+        if (!juce::File::isAbsolutePath (token))
+            continue;
+        const juce::File file (token);
+        if (file.existsAsFile() && isRegularFile (file) && file.hasFileExtension ("inflexion;inflextion"))
+            return file;
+    }
+    return {};
+}
+
+Application::Application() = default;
+Application::~Application() = default;
+
+const juce::String Application::getApplicationName()
+{
+    return "Kestrovane";
+}
+
+const juce::String Application::getApplicationVersion()
+{
+    return "0.1.3";
+}
+
+bool Application::moreThanOneInstanceAllowed()
+{
+    // JUCE takes its lock on Linux but never forwards the command line; SingleInstance does both.
+    return JUCE_LINUX != 0;
+}
+
+void Application::initialise (const juce::String& commandLine)
+{
+    auto claim = SingleInstance::claim (SingleInstance::defaultFolder(), commandLine,
+                                        [this] (const juce::String& line) { anotherInstanceStarted (line); });
+    if (claim.outcome == SingleInstance::Outcome::handedOver)
+    {
+        quit();
+        return;
+    }
+    if (claim.outcome == SingleInstance::Outcome::noAnswer)
+    {
+        std::cerr << "Kestrovane is already running but did not take the command line." << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+    instance = std::move (claim.instance);
+    // Before the window shows: a request that comes while it is being made waits for it.
+    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+
+    Theme::setStyle (1);
+    Theme::setMode (Theme::loadMode ("kestrovane"));
+    mainWindow = std::make_unique<MainWindow>();
+    openCommandLineFile (commandLine);
+}
+
+void Application::shutdown()
+{
+    quitSignals.reset();
+    mainWindow.reset();
+    instance.reset();
+}
+
+void Application::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (mainWindow == nullptr)
+        return;
+    if (mainWindow->isMinimised())
+        mainWindow->setMinimised (false);
+    mainWindow->toFront (true);
+    openCommandLineFile (commandLine);
+}
+
+void Application::systemRequestedQuit()
+{
+    if (mainWindow == nullptr)
+    {
+        quit();
+        return;
+    }
+    mainWindow->getMainComponent().requestQuit ([] { juce::JUCEApplicationBase::quit(); });
+}
+
+void Application::openCommandLineFile (const juce::String& commandLine)
+{
+    if (mainWindow == nullptr)
+        return;
+    if (const auto file = findCommandLineDocument (commandLine); file != juce::File())
+        mainWindow->getMainComponent().openDocument (file);
+}
+
+juce::JUCEApplicationBase* createApplication()
+{
+    return new Application();
+}
+} // namespace kestrovane

@@ -1,0 +1,303 @@
+#include "app/AppSettings.h"
+#include "app/ChoiceBox.h"
+#include "app/MainComponentImpl.h"
+#include "app/PlatformFiles.h"
+
+// The file flows, the unsaved-changes guard and the settings writes: every dialog is asynchronous, and
+// busy keeps them from stacking. Callbacks hold a safe pointer to the main component and do nothing once
+// it is gone.
+
+namespace kestrovane
+{
+namespace
+{
+constexpr const char* wildcard = "*.inflexion;*.inflextion";
+constexpr const char* extensions = "inflexion;inflextion";
+
+using SafeOwner = juce::Component::SafePointer<MainComponent>;
+} // namespace
+
+void MainComponent::requestQuit (std::function<void()> quit)
+{
+    if (impl->isUpdaterBusy())
+        return;
+    impl->guardUnsaved (std::move (quit));
+}
+
+void MainComponent::openDocument (const juce::File& file)
+{
+    if (impl->isUpdaterBusy())
+        return;
+    impl->guardUnsaved ([safeOwner = SafeOwner (this), file] {
+        if (safeOwner != nullptr)
+            safeOwner->impl->openResult (file);
+    });
+}
+
+bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (files.size() != 1)
+        return false;
+    const juce::File file (files[0]);
+    // A FIFO or a device with the right name is never opened; a missing file is left to the reader.
+    return file.hasFileExtension (extensions) && (!file.exists() || isRegularFile (file));
+}
+
+void MainComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (isInterestedInFileDrag (files))
+        openDocument (juce::File (files[0]));
+}
+
+void MainComponent::Impl::setBusy (bool isBusy)
+{
+    busy = isBusy;
+    commandsChanged();
+}
+
+void MainComponent::Impl::guardUnsaved (std::function<void()> next)
+{
+    if (busy)
+        return;
+    propertiesPanel.commitPendingEdits();
+    if (!document.hasUnsavedChanges())
+    {
+        if (next)
+            next();
+        return;
+    }
+
+    setBusy (true);
+    ChoiceBox box;
+    box.icon = juce::MessageBoxIconType::QuestionIcon;
+    box.title = "Save this workspace?";
+    box.message = "Keep your changes before continuing.";
+    box.buttons = { "Save", "Discard", "Cancel" };
+    box.dismissal = 2;
+    askChoice (box, &owner, [safeOwner = SafeOwner (&owner), next = std::move (next)] (int choice) {
+        if (safeOwner == nullptr)
+            return;
+        auto& self = *safeOwner->impl;
+        self.setBusy (false);
+        if (choice == 0)
+            self.saveDocument (false, next);
+        else if (choice == 1 && next)
+            next();
+    });
+}
+
+void MainComponent::Impl::choose (bool save, const juce::String& title, const juce::File& initial,
+                                  std::function<void (juce::File)> then)
+{
+    if (busy)
+        return;
+    setBusy (true);
+    fileChooser = std::make_unique<juce::FileChooser> (title, initial, wildcard, true, false, nullptr);
+
+    const auto flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::warnAboutOverwriting
+                            : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    fileChooser->launchAsync (
+        flags, [safeOwner = SafeOwner (&owner), then = std::move (then), save] (const juce::FileChooser& chooser) {
+            if (safeOwner == nullptr)
+                return;
+            auto& self = *safeOwner->impl;
+            self.setBusy (false);
+            const auto chosen = chooser.getResult();
+            if (chosen == juce::File())
+                return;
+            if (!save)
+            {
+                then (chosen);
+                return;
+            }
+
+            // The dialog asked about the name typed; ask again only when the forced extension names another file.
+            const auto file = chosen.withFileExtension ("inflexion");
+            if (file.getFullPathName().equalsIgnoreCase (chosen.getFullPathName()) || !file.exists())
+            {
+                then (file);
+                return;
+            }
+            self.setBusy (true);
+            ChoiceBox box;
+            box.icon = juce::MessageBoxIconType::InfoIcon;
+            box.title = "Replace existing inflexion?";
+            box.message = file.getFileName() + " already exists.";
+            box.buttons = { "Cancel", "Replace" };
+            box.dismissal = 0;
+            askChoice (box, &self.owner, [safeOwner, then, file] (int choice) {
+                if (safeOwner == nullptr)
+                    return;
+                safeOwner->impl->setBusy (false);
+                if (choice == 1)
+                    then (file);
+            });
+        });
+}
+
+void MainComponent::Impl::chooseAndOpen()
+{
+    choose (false, "Open inflexion as workspace", suggestedFile(), [safeOwner = SafeOwner (&owner)] (juce::File file) {
+        if (safeOwner != nullptr)
+            safeOwner->openDocument (file);
+    });
+}
+
+void MainComponent::Impl::openResult (const juce::File& file)
+{
+    const auto result = document.load (file);
+    if (result.failed())
+    {
+        showFailure (result);
+        return;
+    }
+    recentFiles.addFile (file);
+    storeRecentDocuments();
+    workspaceView.documentReplaced();
+}
+
+void MainComponent::Impl::newWorkspace()
+{
+    guardUnsaved ([safeOwner = SafeOwner (&owner)] {
+        if (safeOwner != nullptr)
+            safeOwner->impl->document.reset();
+    });
+}
+
+void MainComponent::Impl::saveDocument (bool saveAs, std::function<void()> then)
+{
+    auto saveTo = [safeOwner = SafeOwner (&owner), then] (juce::File file) {
+        if (safeOwner == nullptr)
+            return;
+        auto& self = *safeOwner->impl;
+        const auto result = self.document.save (file);
+        if (result.failed())
+        {
+            self.showFailure (result);
+            return;
+        }
+        self.recentFiles.addFile (file);
+        self.storeRecentDocuments();
+        if (then)
+            then();
+    };
+
+    if (!saveAs && document.file != juce::File())
+        saveTo (document.file);
+    else
+        choose (true, "Save workspace", suggestedFile(), std::move (saveTo));
+}
+
+void MainComponent::Impl::exportDocument()
+{
+    const auto id =
+        document.selection.kind == Selection::Kind::inflexion ? document.selection.id : document.workspaceId;
+    const auto* node = document.findNode (id);
+    const auto name = node != nullptr ? node->properties.name : juce::String ("Inflexion");
+    const auto proposed = suggestedFile().getSiblingFile (juce::File::createLegalFileName (name + ".inflexion"));
+    choose (true, "Export inflexion and its contents", proposed,
+            [safeOwner = SafeOwner (&owner), id] (juce::File file) {
+                if (safeOwner != nullptr)
+                    safeOwner->impl->showFailure (safeOwner->impl->document.save (file, id));
+            });
+}
+
+void MainComponent::Impl::importDocument()
+{
+    // The placement under the mouse now: the mouse moves on while the dialog is open.
+    const auto point = workspaceView.getPlacementPoint();
+    const auto axisId = workspaceView.getPlacementAxisId();
+    const auto axisPosition = workspaceView.getPlacementAxisPosition();
+    choose (false, "Import an inner inflexion at the last placement point", suggestedFile(),
+            [safeOwner = SafeOwner (&owner), point, axisId, axisPosition] (juce::File file) {
+                if (safeOwner != nullptr)
+                    safeOwner->impl->showFailure (
+                        safeOwner->impl->document.importSubtree (file, point, axisId, axisPosition));
+            });
+}
+
+void MainComponent::Impl::confirmDelete()
+{
+    if (busy)
+        return;
+    propertiesPanel.commitPendingEdits();
+
+    const auto& selection = document.selection;
+    juce::String kind = "selection", name;
+    switch (selection.kind)
+    {
+        case Selection::Kind::inflexion:
+            kind = "inflexion";
+            if (const auto* node = document.findNode (selection.id))
+                name = node->properties.name;
+            break;
+        case Selection::Kind::axis:
+            kind = "axis";
+            if (const auto* axis = document.findAxis (selection.id))
+                name = axis->properties.name;
+            break;
+        case Selection::Kind::edge:
+            kind = "edge";
+            break;
+        case Selection::Kind::none:
+            break;
+    }
+    const auto quoted = name.isEmpty() ? juce::String() : " \"" + name + "\"";
+    const auto text =
+        (selection.kind == Selection::Kind::inflexion ? "Delete the inflexion" + quoted + " and everything inside it?"
+                                                      : "Delete the selected " + kind + quoted + "?") +
+        " You can undo this.";
+
+    deletePrompt.setText (text, juce::dontSendNotification);
+    setBusy (true);
+    deleteModal->setBounds (workspaceView.getLocalBounds());
+    deleteModal->setVisible (true);
+    deleteModal->toFront (true);
+    deleteModal->grabKeyboardFocus();
+}
+
+void MainComponent::Impl::showFailure (const juce::Result& result)
+{
+    if (result.wasOk())
+        return;
+    ChoiceBox box;
+    box.icon = juce::MessageBoxIconType::WarningIcon;
+    box.title = "Kestrovane";
+    box.message = result.getErrorMessage();
+    askChoice (box, &owner, nullptr);
+}
+
+juce::File MainComponent::Impl::suggestedFile() const
+{
+    if (document.file != juce::File())
+        return document.file;
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Untitled.inflexion");
+}
+
+void MainComponent::Impl::documentChanged()
+{
+    workspaceView.documentChanged();
+    propertiesPanel.refresh();
+    editBar.undoButton.setEnabled (!document.undoStack.empty());
+    editBar.redoButton.setEnabled (!document.redoStack.empty());
+    syncToolButtons();
+    setWindowTitle();
+}
+
+void MainComponent::Impl::storeRecentDocuments()
+{
+    settings->setValue (SettingsKeys::recentDocuments, recentFiles.toString());
+    if (!settings->saveIfNeeded())
+        showFailure (juce::Result::fail ("Could not save Kestrovane's recent documents."));
+    commandsChanged();
+}
+
+void MainComponent::Impl::storeSidebarSettings()
+{
+    settings->setValue (SettingsKeys::sidebarOpen, sidebarOpen);
+    settings->setValue (SettingsKeys::sidebarPage, propertiesPanel.getPage());
+    if (!settings->saveIfNeeded())
+        showFailure (juce::Result::fail ("Could not save Kestrovane's sidebar settings."));
+}
+} // namespace kestrovane

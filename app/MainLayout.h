@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace kestrovane
+{
+// What the main window's layout depends on besides its size.
+struct MainLayoutInput
+{
+    int width = 0;
+    int height = 0;
+    bool compact = false; // the owner is narrower than MainLayout::compactBelow
+    float progress = 1.0f; // the sidebar's slide, 0 closed to 1 open
+    int toolbarThickness = 36;
+    int hintIdealWidth = 0;
+    int railPreferredLength = 0;
+    int topMargin = 0;
+};
+
+// Where everything goes: the menu bar and the workspace in the owner's coordinates, the rest in the
+// workspace's. Integer pixels.
+struct MainLayout
+{
+    static constexpr int sidebarWidth = 286;
+    static constexpr int menuBarHeight = 24;
+    static constexpr int compactBelow = 768;
+
+    bool compact = false;
+    juce::Rectangle<int> menuBar, view;
+    int slid = 0; // the panel's visible width
+    int viewInset = 0; // what the view leaves free at its right for the panel
+    bool panelVisible = false;
+    juce::Rectangle<int> panel;
+    juce::Rectangle<int> leftToolbar, rightToolbar;
+    juce::Rectangle<int> editBar, viewBar, doneBar, hintBar;
+    bool overlay = false; // the compact sidebar covers the workspace: scrim and rail are shown
+    juce::Rectangle<int> scrim, rail;
+    juce::Rectangle<int> dialogs; // the modal dialogs and the in-window menu
+};
+
+// Pure: the layout of the main component for that input.
+
+MainLayout computeMainLayout (const MainLayoutInput& input);
+} // namespace kestrovane

@@ -1,0 +1,236 @@
+#include "tests/app/EditorProcess.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kestrovane::testing
+{
+int runCommand (const juce::StringArray& command, juce::String* output)
+{
+    juce::ChildProcess process;
+    if (!process.start (command, juce::ChildProcess::wantStdOut))
+        return -1;
+    const auto text = process.readAllProcessOutput();
+    process.waitForProcessToFinish (20000);
+    if (output != nullptr)
+        *output = text;
+    return (int) process.getExitCode();
+}
+
+bool waitUntil (const std::function<bool()>& predicate, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (!predicate())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return predicate();
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
+UserHome::UserHome()
+    : root (juce::File::createTempFile ("editor-user"))
+{
+    root.createDirectory();
+    home().createDirectory();
+    runtime().createDirectory();
+    ::chmod (runtime().getFullPathName().toRawUTF8(), 0700);
+    environment = { { "HOME", home().getFullPathName() },
+                    { "XDG_RUNTIME_DIR", runtime().getFullPathName() },
+                    { "DISPLAY", juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) },
+                    { "PATH", "/usr/local/bin:/usr/bin:/bin" },
+                    { "KESTROVANE_UPDATE_FEED", "" } };
+    for (const auto* name : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS" })
+        if (const auto* value = std::getenv (name))
+            environment[name] = value;
+    // On the way out the editor leaves two small blocks allocated inside the X and GL libraries, whose
+    // stacks cannot be unwound (so no suppression names them), and a leak report would end it with code 1.
+    // Its own objects are checked for leaks by the tests that build the main component in their process.
+    if (environment.count ("ASAN_OPTIONS") != 0)
+        environment["ASAN_OPTIONS"] += ":detect_leaks=0";
+}
+
+UserHome::~UserHome()
+{
+    root.deleteRecursively();
+}
+
+EditorProcess::EditorProcess (const juce::File& executable, const juce::StringArray& arguments, const UserHome& user,
+                              const juce::File& workingFolder, bool inTerminal)
+{
+    // Everything the child needs is made before the fork: it only makes system calls.
+    std::vector<std::string> strings { executable.getFullPathName().toStdString() };
+    for (const auto& a : arguments)
+        strings.push_back (a.toStdString());
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : user.environment)
+        environment.push_back ((name + "=" + value).toStdString());
+    std::vector<char*> argv, envp;
+    for (auto& s : strings)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+    for (auto& s : environment)
+        envp.push_back (s.data());
+    envp.push_back (nullptr);
+    const auto folder = (workingFolder == juce::File() ? user.root : workingFolder).getFullPathName().toStdString();
+    const auto log =
+        user.root.getChildFile ("editor-" + juce::String (juce::Random::getSystemRandom().nextInt()) + ".log")
+            .getFullPathName()
+            .toStdString();
+
+    const auto start = [&] {
+        if (::chdir (folder.c_str()) != 0)
+            ::_exit (126);
+        if (!inTerminal)
+        {
+            const auto out = ::open (log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2 (out, 1);
+            ::dup2 (out, 2);
+            const auto in = ::open ("/dev/null", O_RDONLY);
+            ::dup2 (in, 0);
+        }
+        ::execve (argv[0], argv.data(), envp.data());
+        ::_exit (127);
+    };
+
+    if (inTerminal)
+    {
+        processId = ::forkpty (&terminal, nullptr, nullptr, nullptr);
+        if (processId == 0)
+            start();
+    }
+    else
+    {
+        processId = ::fork();
+        if (processId == 0)
+            start();
+    }
+}
+
+EditorProcess::~EditorProcess()
+{
+    if (isRunning())
+    {
+        ::kill (processId, SIGKILL);
+        waitForExit (5000);
+    }
+    if (terminal >= 0)
+        ::close (terminal);
+}
+
+bool EditorProcess::isRunning()
+{
+    if (processId <= 0 || ended)
+        return false;
+    int status = 0;
+    const auto r = ::waitpid (processId, &status, WNOHANG);
+    if (r == processId)
+    {
+        ended = true;
+        exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        return false;
+    }
+    return r == 0;
+}
+
+int EditorProcess::waitForExit (int timeoutMs)
+{
+    waitUntil ([this] { return !isRunning(); }, timeoutMs);
+    return ended ? exitCode : -1;
+}
+
+void EditorProcess::typeInTerminal (const char* bytes)
+{
+    if (terminal >= 0)
+        (void) !::write (terminal, bytes, std::strlen (bytes));
+}
+
+void EditorProcess::signal (int number)
+{
+    if (isRunning())
+        ::kill (processId, number);
+}
+
+juce::String EditorProcess::findWindow (const juce::String& titlePrefix, int timeoutMs)
+{
+    juce::String found;
+    waitUntil (
+        [&] {
+            juce::String ids;
+            runCommand ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (processId) }, &ids);
+            for (const auto& id : juce::StringArray::fromLines (ids.trim()))
+                if (id.isNotEmpty() && windowName (id).startsWith (titlePrefix))
+                {
+                    found = id.trim();
+                    return true;
+                }
+            return !isRunning();
+        },
+        timeoutMs);
+    return found;
+}
+
+juce::String windowName (const juce::String& window)
+{
+    juce::String name;
+    runCommand ({ "xdotool", "getwindowname", window }, &name);
+    return name.trimCharactersAtEnd ("\n");
+}
+
+juce::Rectangle<int> windowGeometry (const juce::String& window)
+{
+    juce::String text;
+    runCommand ({ "xwininfo", "-id", window }, &text);
+    const auto value = [&] (const char* label) {
+        return text.fromFirstOccurrenceOf (label, false, false)
+            .upToFirstOccurrenceOf ("\n", false, false)
+            .trim()
+            .getIntValue();
+    };
+    return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:"), value ("Width:"), value ("Height:") };
+}
+
+bool isViewable (const juce::String& window)
+{
+    juce::String text;
+    runCommand ({ "xwininfo", "-id", window }, &text);
+    return text.contains ("Map State: IsViewable");
+}
+
+juce::StringArray windowsNamed (const juce::String& titlePrefix)
+{
+    juce::String ids;
+    runCommand ({ "xdotool", "search", "--onlyvisible", "--name", "^" + titlePrefix }, &ids);
+    juce::StringArray result;
+    for (const auto& id : juce::StringArray::fromLines (ids.trim()))
+        if (id.isNotEmpty())
+            result.add (id.trim());
+    return result;
+}
+
+juce::File testOutputFolder()
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("KESTROVANE_TEST_OUTPUT", {});
+    auto folder =
+        path.isNotEmpty()
+            ? juce::File (path)
+            : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrovane-test-output");
+    folder.createDirectory();
+    return folder;
+}
+
+bool saveWindowShot (const juce::String& window, const juce::String& fileName)
+{
+    const auto file = testOutputFolder().getChildFile (fileName);
+    file.deleteFile();
+    return runCommand ({ "import", "-window", window, file.getFullPathName() }) == 0 && file.existsAsFile();
+}
+} // namespace kestrovane::testing

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <map>
+
+namespace kestrovane::testing
+{
+// Runs a command to its end and gives its standard output; -1 as the exit code when it could not start.
+int runCommand (const juce::StringArray& command, juce::String* output = nullptr);
+
+// Waits until the predicate holds, checking every 50 ms; its last value.
+bool waitUntil (const std::function<bool()>& predicate, int timeoutMs = 20000);
+
+/*  A home of its own for the editor's settings and runtime folder, as a fresh user account has them,
+    with the environment that a person's shell would give the editor.
+*/
+struct UserHome
+{
+    UserHome();
+    ~UserHome();
+
+    juce::File home() const { return root.getChildFile ("home"); }
+    juce::File runtime() const { return root.getChildFile ("run"); }
+    // The editor's environment: HOME, XDG_RUNTIME_DIR, DISPLAY, PATH and no update feed, plus extras.
+    std::map<juce::String, juce::String> environment;
+
+    juce::File root;
+};
+
+/*  The editor's executable started as a user starts it: with arguments, in a working folder, with an
+    environment, optionally in a terminal of its own (a pseudo-terminal whose line discipline turns
+    Ctrl+C into an interrupt of the editor's process group). Ended by its process id when still running.
+*/
+class EditorProcess
+{
+public:
+    EditorProcess (const juce::File& executable, const juce::StringArray& arguments, const UserHome& user,
+                   const juce::File& workingFolder = {}, bool inTerminal = false);
+    ~EditorProcess();
+
+    int pid() const noexcept { return processId; }
+    bool isRunning();
+    // The exit code once ended (waits at most timeoutMs), or -1.
+    int waitForExit (int timeoutMs = 20000);
+    // Types into the terminal, as a person at its keyboard does.
+    void typeInTerminal (const char* bytes);
+    void signal (int number);
+
+    // The editor's visible top-level window with this title prefix, as xdotool finds it by process id, or "".
+    juce::String findWindow (const juce::String& titlePrefix = "", int timeoutMs = 30000);
+
+private:
+    int processId = -1;
+    int terminal = -1;
+    int exitCode = -1;
+    bool ended = false;
+};
+
+// What xdotool and xwininfo say about a window.
+juce::String windowName (const juce::String& window);
+juce::Rectangle<int> windowGeometry (const juce::String& window);
+bool isViewable (const juce::String& window);
+// The visible windows whose title starts with the text, of any process.
+juce::StringArray windowsNamed (const juce::String& titlePrefix);
+
+// The window's pixels as the X server shows them, written as a PNG into the test output folder; false when
+// that failed.
+bool saveWindowShot (const juce::String& window, const juce::String& fileName);
+juce::File testOutputFolder();
+} // namespace kestrovane::testing

@@ -1,0 +1,121 @@
+#include "tests/app/EditorProcess.h"
+#include "tests/updater/LoopbackHttps.h"
+#include "tests/updater/ZipLayout.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+// The update command end to end: the editor (its test build, which trusts the loopback server's authority)
+// checks the feed, offers the release, downloads and verifies it, installs it with the POSIX script, ends,
+// and the new build starts in its place.
+
+namespace kestrovane::testing
+{
+namespace
+{
+const juce::File testEditor { KESTROVANE_TEST_EDITOR };
+
+juce::String processExecutable (int pid)
+{
+    return juce::File ("/proc/" + juce::String (pid) + "/exe").getLinkedTarget().getFullPathName();
+}
+
+TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
+{
+    LoopbackHttpsServer server;
+    ASSERT_TRUE (server.isRunning());
+    trustOnly ({}); // this process fetches nothing; the editor trusts the authority through its own seam
+
+    UserHome user;
+    const auto installed = user.root.getChildFile ("installed");
+    ASSERT_TRUE (installed.createDirectory());
+    const auto executable = installed.getChildFile ("Kestrovane");
+    ASSERT_TRUE (testEditor.copyFileTo (executable));
+    ASSERT_EQ (::chmod (executable.getFullPathName().toRawUTF8(), 0755), 0);
+
+    // The new build: the same program with bytes of its own at the end, so that it is told apart by its digest.
+    juce::MemoryBlock program;
+    ASSERT_TRUE (testEditor.loadFileAsData (program));
+    program.append ("\nnew build 0.2.0\n", 17);
+    const std::string payload (static_cast<const char*> (program.getData()), program.getSize());
+    const auto release = server.files().getChildFile ("Kestrovane-0.2.0.zip");
+    ASSERT_TRUE (archiveOf (payload).writeTo (release));
+    const auto newDigest = juce::SHA256 (program.getData(), program.getSize()).toHexString();
+
+    const auto feed = server.files().getChildFile ("feed");
+    ASSERT_TRUE (feed.getChildFile ("kestrovane").createDirectory());
+    ASSERT_TRUE (feed.getChildFile ("kestrovane/update.json")
+                     .replaceWithText (R"({ "product": "kestrovane", "kind": "app", "platforms": { "linux": {
+                         "version": "0.2.0", "url": ")" +
+                                       server.url ("/files/" + release.getFileName()) + R"(", "sha256": ")" +
+                                       juce::SHA256 (release).toHexString() + R"(", "size": )" +
+                                       juce::String (release.getSize()) + " } } }"));
+
+    // A check a moment ago: the automatic one at start-up stays quiet, so the command does the work.
+    const auto makerSettings = user.home().getChildFile (".config/Orvantle/Orvantle.settings");
+    ASSERT_TRUE (makerSettings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (makerSettings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE "
+                                                "name=\"kestrovane.linux.lastCheckTimeMs\" val=\"" +
+                                                juce::String (juce::Time::currentTimeMillis()) +
+                                                "\"/></PROPERTIES>\n"));
+    user.environment["KESTROVANE_UPDATE_FEED"] = server.url ("/files/feed");
+    user.environment["KESTROVANE_TEST_AUTHORITY"] = server.authority().getFullPathName();
+
+    EditorProcess editor (executable, {}, user, installed);
+    const auto window = editor.findWindow ("Untitled - Kestrovane");
+    ASSERT_TRUE (window.isNotEmpty());
+    juce::Thread::sleep (1500);
+    EXPECT_TRUE (windowsNamed ("Kestrovane update available").isEmpty());
+
+    runCommand ({ "xdotool", "windowfocus", "--sync", window });
+    runCommand ({ "xdotool", "key", "ctrl+shift+u" });
+    ASSERT_TRUE (waitUntil ([] { return windowsNamed ("Kestrovane update available").size() == 1; }, 60000));
+    juce::Thread::sleep (500);
+    EXPECT_TRUE (saveWindowShot ("root", "editor-update-offer-light.png"));
+
+    // Later, Install, Skip: Install is the middle one.
+    const auto offer = windowsNamed ("Kestrovane update available")[0];
+    const auto area = windowGeometry (offer);
+    runCommand ({ "xdotool", "mousemove", "--window", offer, juce::String (area.getWidth() / 2),
+                  juce::String (area.getHeight() - 28) });
+    juce::Thread::sleep (300);
+    runCommand ({ "xdotool", "click", "1" });
+
+    // The editor installs and ends by itself; the script puts the new build in place and starts it. The
+    // download and both digests take time in proportion to the program: the sanitizer build's is some 320 MB,
+    // which it fetches at a few MB/s and hashes at under 10 MB/s, where the optimised one's is 10 MB.
+    const auto installMs = 60000 + (int) (program.getSize() / 1000);
+    EXPECT_EQ (editor.waitForExit (installMs), 0);
+    juce::String restarted;
+    ASSERT_TRUE (waitUntil (
+        [&] {
+            for (const auto& id : windowsNamed ("Untitled - Kestrovane"))
+                restarted = id;
+            return restarted.isNotEmpty();
+        },
+        60000));
+    juce::String pidText;
+    runCommand ({ "xdotool", "getwindowpid", restarted }, &pidText);
+    const auto newPid = pidText.trim().getIntValue();
+    ASSERT_GT (newPid, 0);
+    EXPECT_NE (newPid, editor.pid());
+    EXPECT_EQ (processExecutable (newPid), executable.getFullPathName());
+    EXPECT_EQ (juce::SHA256 (executable).toHexString(), newDigest);
+
+    // The earlier build is kept beside the staging record of what happened.
+    const auto staging = installed.findChildFiles (juce::File::findDirectories, false, ".kestrovane-update-*");
+    ASSERT_EQ (staging.size(), 1);
+    EXPECT_TRUE (staging[0].getChildFile ("result.txt").loadFileAsString().startsWith ("Installed."));
+    EXPECT_EQ (juce::SHA256 (staging[0].getChildFile ("previous-Kestrovane")).toHexString(),
+               juce::SHA256 (testEditor).toHexString());
+
+    // The new build is a whole editor: it ends as one, through its guard.
+    ::kill (newPid, SIGTERM);
+    EXPECT_TRUE (waitUntil ([&] { return ::kill (newPid, 0) != 0; }, 20000));
+}
+} // namespace
+} // namespace kestrovane::testing
