@@ -1,13 +1,36 @@
 #include "updater/UpdateBox.h"
 
+#include "kit/Theme.h"
+
 namespace kestrovane
 {
+namespace
+{
+// A box in JUCE's own drawing, in the scheme of the appearance it opens in. It owns its look-and-feel, as a
+// box may outlive the window it was opened over; JUCE's default scheme is dark whatever the appearance.
+class AppearanceAlertWindow final : public juce::AlertWindow
+{
+public:
+    AppearanceAlertWindow (const UpdateBox& box, juce::Component* associated)
+        : juce::AlertWindow (box.title, box.message, box.icon, associated)
+    {
+        style.setColourScheme (Theme::isDark() ? juce::LookAndFeel_V4::getDarkColourScheme()
+                                               : juce::LookAndFeel_V4::getLightColourScheme());
+        setLookAndFeel (&style);
+    }
+
+    ~AppearanceAlertWindow() override { setLookAndFeel (nullptr); }
+
+private:
+    juce::LookAndFeel_V4 style;
+};
+} // namespace
+
 void showUpdateBox (const UpdateBox& box, juce::Component* associated, std::function<void (int)> answer)
 {
     const auto buttons = box.buttons.isEmpty() ? juce::StringArray { "OK" } : box.buttons;
     // A top-level window on the desktop: with a parent it would be one of the parent's children.
-    // Drawn in the default look-and-feel, as JUCE's own boxes are: a box may outlive its owner's.
-    auto* window = new juce::AlertWindow (box.title, box.message, box.icon, associated);
+    auto* window = new AppearanceAlertWindow (box, associated);
 
     // Button i returns i + 1, so that 0 stands for every way of closing the box without a button.
     for (auto i = 0; i < buttons.size(); ++i)

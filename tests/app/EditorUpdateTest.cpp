@@ -2,8 +2,6 @@
 #include "tests/updater/LoopbackHttps.h"
 #include "tests/updater/ZipLayout.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,6 +16,16 @@ namespace kestrovane::testing
 namespace
 {
 const juce::File testEditor { KESTROVANE_TEST_EDITOR };
+
+// coreutils rather than JUCE's digest: under the sanitizers this program hashes a few MB/s, and the sanitizer
+// build's editor is some 320 MB.
+juce::String digestOf (const juce::File& file)
+{
+    juce::String output;
+    if (runCommand ({ "sha256sum", "--", file.getFullPathName() }, &output) != 0)
+        return {};
+    return output.upToFirstOccurrenceOf (" ", false, false);
+}
 
 juce::String processExecutable (int pid)
 {
@@ -44,7 +52,10 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     const std::string payload (static_cast<const char*> (program.getData()), program.getSize());
     const auto release = server.files().getChildFile ("Kestrovane-0.2.0.zip");
     ASSERT_TRUE (archiveOf (payload).writeTo (release));
-    const auto newDigest = juce::SHA256 (program.getData(), program.getSize()).toHexString();
+    const auto newBuild = user.root.getChildFile ("new-build");
+    ASSERT_TRUE (newBuild.replaceWithData (program.getData(), program.getSize()));
+    const auto newDigest = digestOf (newBuild);
+    ASSERT_TRUE (newDigest.isNotEmpty());
 
     const auto feed = server.files().getChildFile ("feed");
     ASSERT_TRUE (feed.getChildFile ("kestrovane").createDirectory());
@@ -52,8 +63,8 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
                      .replaceWithText (R"({ "product": "kestrovane", "kind": "app", "platforms": { "linux": {
                          "version": "0.2.0", "url": ")" +
                                        server.url ("/files/" + release.getFileName()) + R"(", "sha256": ")" +
-                                       juce::SHA256 (release).toHexString() + R"(", "size": )" +
-                                       juce::String (release.getSize()) + " } } }"));
+                                       digestOf (release) + R"(", "size": )" + juce::String (release.getSize()) +
+                                       " } } }"));
 
     // A check a moment ago: the automatic one at start-up stays quiet, so the command does the work.
     const auto makerSettings = user.home().getChildFile (".config/Orvantle/Orvantle.settings");
@@ -73,7 +84,7 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
 
     runCommand ({ "xdotool", "windowfocus", "--sync", window });
     runCommand ({ "xdotool", "key", "ctrl+shift+u" });
-    ASSERT_TRUE (waitUntil ([] { return windowsNamed ("Kestrovane update available").size() == 1; }));
+    ASSERT_TRUE (waitUntil ([] { return windowsNamed ("Kestrovane update available").size() == 1; }, 60000));
     juce::Thread::sleep (500);
     EXPECT_TRUE (saveWindowShot ("root", "editor-update-offer-light.png"));
 
@@ -85,8 +96,11 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     juce::Thread::sleep (300);
     runCommand ({ "xdotool", "click", "1" });
 
-    // The editor installs and ends by itself; the script puts the new build in place and starts it.
-    EXPECT_EQ (editor.waitForExit (60000), 0);
+    // The editor installs and ends by itself; the script puts the new build in place and starts it. The
+    // download and both digests take time in proportion to the program: the sanitizer build's is some 320 MB,
+    // which it fetches at a few MB/s and hashes at under 10 MB/s, where the optimised one's is 10 MB.
+    const auto installMs = 60000 + (int) (program.getSize() / 1000);
+    EXPECT_EQ (editor.waitForExit (installMs), 0);
     juce::String restarted;
     ASSERT_TRUE (waitUntil (
         [&] {
@@ -101,14 +115,13 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     ASSERT_GT (newPid, 0);
     EXPECT_NE (newPid, editor.pid());
     EXPECT_EQ (processExecutable (newPid), executable.getFullPathName());
-    EXPECT_EQ (juce::SHA256 (executable).toHexString(), newDigest);
+    EXPECT_EQ (digestOf (executable), newDigest);
 
     // The earlier build is kept beside the staging record of what happened.
     const auto staging = installed.findChildFiles (juce::File::findDirectories, false, ".kestrovane-update-*");
     ASSERT_EQ (staging.size(), 1);
     EXPECT_TRUE (staging[0].getChildFile ("result.txt").loadFileAsString().startsWith ("Installed."));
-    EXPECT_EQ (juce::SHA256 (staging[0].getChildFile ("previous-Kestrovane")).toHexString(),
-               juce::SHA256 (testEditor).toHexString());
+    EXPECT_EQ (digestOf (staging[0].getChildFile ("previous-Kestrovane")), digestOf (testEditor));
 
     // The new build is a whole editor: it ends as one, through its guard.
     ::kill (newPid, SIGTERM);
