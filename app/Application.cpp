@@ -92,9 +92,10 @@ void Application::initialise (const juce::String& commandLine)
 
 void Application::shutdown()
 {
+    // A launch from now on starts an editor of its own: handed to this one, its document would be lost.
+    instance.reset();
     quitSignals.reset();
     mainWindow.reset();
-    instance.reset();
 }
 
 void Application::anotherInstanceStarted (const juce::String& commandLine)

@@ -122,9 +122,14 @@ bool writeAll (int fd, const char* data, size_t size, juce::int64 deadline)
 enum class Handover
 {
     delivered,
-    notListening, // nobody accepts connections at the socket yet
+    notListening, // nobody accepts connections at the socket yet, or the holder closed it unanswered: it is ending
     failed
 };
+
+bool connectionClosed (int error)
+{
+    return error == EPIPE || error == ECONNRESET || error == ENOTCONN;
+}
 
 Handover handOver (const juce::File& socketFile, const juce::String& commandLine, juce::int64 deadline)
 {
@@ -141,12 +146,17 @@ Handover handOver (const juce::File& socketFile, const juce::String& commandLine
         return Handover::failed;
 
     const auto text = commandLine.toStdString();
+    errno = 0;
     if (!writeAll (fd.get(), text.data(), text.size(), deadline) || ::shutdown (fd.get(), SHUT_WR) != 0)
+        return connectionClosed (errno) ? Handover::notListening : Handover::failed;
+    if (!waitFor (fd.get(), POLLIN, deadline))
         return Handover::failed;
+    // An instance on its way out stops serving and closes what is still queued; the next holder will answer.
     char reply = 0;
-    if (!waitFor (fd.get(), POLLIN, deadline) || ::recv (fd.get(), &reply, 1, 0) != 1)
-        return Handover::failed;
-    return reply == acknowledgement ? Handover::delivered : Handover::failed;
+    const auto n = ::recv (fd.get(), &reply, 1, 0);
+    if (n == 0 || (n < 0 && connectionClosed (errno)))
+        return Handover::notListening;
+    return n == 1 && reply == acknowledgement ? Handover::delivered : Handover::failed;
 }
 } // namespace
 

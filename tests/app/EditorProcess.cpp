@@ -1,5 +1,6 @@
 #include "tests/app/EditorProcess.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,17 @@ EditorProcess::EditorProcess (const juce::File& executable, const juce::StringAr
         processId = ::forkpty (&terminal, nullptr, nullptr, nullptr);
         if (processId == 0)
             start();
+        if (processId > 0)
+            terminalReader = std::thread ([fd = terminal] {
+                char buffer[4096];
+                // Ends when the editor has closed its side (EIO) or the test closes ours.
+                for (;;)
+                {
+                    const auto n = ::read (fd, buffer, sizeof (buffer));
+                    if (n == 0 || (n < 0 && errno != EINTR))
+                        return;
+                }
+            });
     }
     else
     {
@@ -124,6 +136,8 @@ EditorProcess::~EditorProcess()
         ::kill (processId, SIGKILL);
         waitForExit (5000);
     }
+    if (terminalReader.joinable())
+        terminalReader.join();
     if (terminal >= 0)
         ::close (terminal);
 }

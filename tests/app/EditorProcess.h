@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace kestrovane::testing
 {
@@ -54,6 +55,9 @@ public:
 private:
     int processId = -1;
     int terminal = -1;
+    // Reads what the editor writes to its terminal, as a terminal window would: unread, the terminal's
+    // buffer fills (a debug build reports every X error there) and the editor stops in its next write.
+    std::thread terminalReader;
     int exitCode = -1;
     bool ended = false;
 };

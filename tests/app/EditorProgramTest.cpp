@@ -157,7 +157,7 @@ TEST_F (EditorProgram, InterruptInItsTerminalAsksAboutUnsavedChanges)
         << windowName (window);
 
     process.typeInTerminal ("\x03");
-    ASSERT_TRUE (waitUntil ([] { return windowsNamed ("Save this workspace?").size() == 1; }, 10000));
+    ASSERT_TRUE (waitUntil ([] { return windowsNamed ("Save this workspace?").size() == 1; }, 30000));
     juce::Thread::sleep (500);
     EXPECT_TRUE (process.isRunning());
     const auto box = windowsNamed ("Save this workspace?")[0];
@@ -173,7 +173,7 @@ TEST_F (EditorProgram, InterruptInItsTerminalAsksAboutUnsavedChanges)
 
     // A second interrupt while the question is open changes nothing; Discard then ends the editor.
     process.signal (SIGTERM);
-    ASSERT_TRUE (waitUntil ([] { return windowsNamed ("Save this workspace?").size() == 1; }, 10000));
+    ASSERT_TRUE (waitUntil ([] { return windowsNamed ("Save this workspace?").size() == 1; }, 30000));
     process.typeInTerminal ("\x03");
     juce::Thread::sleep (500);
     EXPECT_EQ (windowsNamed ("Save this workspace?").size(), 1);

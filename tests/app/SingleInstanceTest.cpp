@@ -39,6 +39,53 @@ struct SingleInstanceTest : ::testing::Test
             folder, line, [] (const juce::String&) { ADD_FAILURE() << "a later launch was called back"; }, timeoutMs);
     }
 
+    /*  Another process holding the lock and listening on the socket, as an instance does. Hung: it never
+        answers. Ending: it closes the first connection it finds without an answer, and lets the lock go a
+        moment later. The child only makes system calls: it is forked from a process with other threads.
+    */
+    enum class Holder
+    {
+        hung,
+        ending
+    };
+    pid_t startHolder (Holder kind)
+    {
+        ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
+        const auto lockPath = folder.getChildFile ("Kestrovane.lock").getFullPathName().toStdString();
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy (address.sun_path, folder.getChildFile ("Kestrovane.socket").getFullPathName().toRawUTF8());
+        int ready[2];
+        if (::pipe (ready) != 0)
+            return -1;
+        const auto child = ::fork();
+        if (child == 0)
+        {
+            const auto lock = ::open (lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+            const auto s = ::socket (AF_UNIX, SOCK_STREAM, 0);
+            const auto ok = ::flock (lock, LOCK_EX) == 0 && ::bind (s, (sockaddr*) &address, sizeof (address)) == 0 &&
+                            ::listen (s, 1) == 0;
+            (void) !::write (ready[1], ok ? "1" : "0", 1);
+            if (kind == Holder::hung)
+                ::pause();
+            ::close (::accept (s, nullptr, nullptr));
+            ::close (s);
+            ::unlink (address.sun_path);
+            ::usleep (300 * 1000);
+            ::_exit (0);
+        }
+        char ok = 0;
+        const auto started = child > 0 && ::read (ready[0], &ok, 1) == 1 && ok == '1';
+        ::close (ready[0]);
+        ::close (ready[1]);
+        if (!started && child > 0)
+        {
+            ::kill (child, SIGKILL);
+            ::waitpid (child, nullptr, 0);
+        }
+        return started ? child : -1;
+    }
+
     int modeOf (const juce::File& f)
     {
         struct stat info
@@ -85,33 +132,9 @@ TEST_F (SingleInstanceTest, CommandLinesQueuedWhenTheInstanceEndsAreDropped)
 
 TEST_F (SingleInstanceTest, StaleSocketAndLockOfACrashedInstanceNeverBlock)
 {
-    ASSERT_EQ (::mkdir (folder.getFullPathName().toRawUTF8(), 0700), 0);
-
-    // A crashed instance: it took the lock and bound the socket, then was killed. The child only makes
-    // system calls: it was forked from a process with other threads.
-    const auto lockPath = folder.getChildFile ("Kestrovane.lock").getFullPathName().toStdString();
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strcpy (address.sun_path, folder.getChildFile ("Kestrovane.socket").getFullPathName().toRawUTF8());
-    int ready[2];
-    ASSERT_EQ (::pipe (ready), 0);
-    const auto child = ::fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
-    {
-        const auto lock = ::open (lockPath.c_str(), O_RDWR | O_CREAT, 0600);
-        const auto s = ::socket (AF_UNIX, SOCK_STREAM, 0);
-        const auto ok = ::flock (lock, LOCK_EX) == 0 && ::bind (s, (sockaddr*) &address, sizeof (address)) == 0 &&
-                        ::listen (s, 1) == 0;
-        (void) !::write (ready[1], ok ? "1" : "0", 1);
-        ::pause();
-        ::_exit (0);
-    }
-    char ok = 0;
-    ASSERT_EQ (::read (ready[0], &ok, 1), 1);
-    ASSERT_EQ (ok, '1');
-    ::close (ready[0]);
-    ::close (ready[1]);
+    // A crashed instance: it took the lock and bound the socket, then was killed.
+    const auto child = startHolder (Holder::hung);
+    ASSERT_GT (child, 0);
 
     // While it hangs on to both but never answers, a later launch gives up instead of starting a second editor.
     const auto started = juce::Time::getMillisecondCounter();
@@ -127,6 +150,17 @@ TEST_F (SingleInstanceTest, StaleSocketAndLockOfACrashedInstanceNeverBlock)
     EXPECT_EQ (claimAsLater ("after the crash").outcome, SingleInstance::Outcome::handedOver);
     ASSERT_TRUE (pumpUntil ([&] { return received.size() == 1; }));
     EXPECT_EQ (received[0], "after the crash");
+}
+
+TEST_F (SingleInstanceTest, ALaunchMeetingAnInstanceOnItsWayOutBecomesTheNextOne)
+{
+    const auto child = startHolder (Holder::ending);
+    ASSERT_GT (child, 0);
+
+    auto next = claimAsFirst();
+    EXPECT_EQ (next.outcome, SingleInstance::Outcome::running);
+    ::kill (child, SIGKILL);
+    ::waitpid (child, nullptr, 0);
 }
 
 TEST_F (SingleInstanceTest, FolderOfAnotherKindOrOwnerIsRefused)
