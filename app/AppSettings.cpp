@@ -1,5 +1,7 @@
 #include "app/AppSettings.h"
 
+#include "app/FileNames.h"
+
 namespace kestrovane
 {
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& settingsFile)
@@ -36,7 +38,7 @@ juce::File defaultSettingsFile()
 StartSettings readStartSettings (const juce::PropertySet& s)
 {
     StartSettings r;
-    r.recentDocuments = s.getValue (SettingsKeys::recentDocuments);
+    r.recentDocuments = cleanRecentDocuments (s.getValue (SettingsKeys::recentDocuments));
     r.snapToAxis = s.getBoolValue (SettingsKeys::snapToAxis, true);
     r.edgeLabels = s.getBoolValue (SettingsKeys::edgeLabels, false);
     r.axisLabels = s.getBoolValue (SettingsKeys::axisLabels, false);

@@ -29,7 +29,7 @@ juce::File defaultSettingsFile();
 // What the editor reads from its settings when it starts, with the defaults of a first start.
 struct StartSettings
 {
-    juce::String recentDocuments;
+    juce::String recentDocuments; // blank, partial and repeated lines left out
     bool snapToAxis = true;
     bool edgeLabels = false;
     bool axisLabels = false;

@@ -1,7 +1,10 @@
 #include "app/AppSettings.h"
 #include "app/ChoiceBox.h"
+#include "app/FileNames.h"
 #include "app/MainComponentImpl.h"
 #include "app/PlatformFiles.h"
+
+#include <limits>
 
 // The file flows, the unsaved-changes guard and the settings writes: every dialog is asynchronous, and
 // busy keeps them from stacking. Callbacks hold a safe pointer to the main component and do nothing once
@@ -113,8 +116,9 @@ void MainComponent::Impl::choose (bool save, const juce::String& title, const ju
             }
 
             // The dialog asked about the name typed; ask again only when the forced extension names another file.
+            // Compared as the file system compares: on Linux "x.INFLEXION" and "x.inflexion" are two files.
             const auto file = chosen.withFileExtension ("inflexion");
-            if (file.getFullPathName().equalsIgnoreCase (chosen.getFullPathName()) || !file.exists())
+            if (!file.exists() || isSameFile (file, chosen))
             {
                 then (file);
                 return;
@@ -178,9 +182,8 @@ void MainComponent::Impl::saveDocument (bool saveAs, std::function<void()> then)
             return;
         }
         self.recentFiles.addFile (file);
-        self.storeRecentDocuments();
-        if (then)
-            then();
+        // A quit waiting for this save runs only once any failure to keep the recent list has been read.
+        self.storeRecentDocuments (then);
     };
 
     if (!saveAs && document.file != juce::File())
@@ -195,11 +198,21 @@ void MainComponent::Impl::exportDocument()
         document.selection.kind == Selection::Kind::inflexion ? document.selection.id : document.workspaceId;
     const auto* node = document.findNode (id);
     const auto name = node != nullptr ? node->properties.name : juce::String ("Inflexion");
-    const auto proposed = suggestedFile().getSiblingFile (juce::File::createLegalFileName (name + ".inflexion"));
+    const auto proposed = suggestedFile().getSiblingFile (exportFileName (name));
     choose (true, "Export inflexion and its contents", proposed,
             [safeOwner = SafeOwner (&owner), id] (juce::File file) {
-                if (safeOwner != nullptr)
-                    safeOwner->impl->showFailure (safeOwner->impl->document.save (file, id));
+                if (safeOwner == nullptr)
+                    return;
+                auto& self = *safeOwner->impl;
+                auto& doc = self.document;
+                const auto result = doc.save (file, id);
+                // The document's own file now holds a part of it: the rest must not be dropped unasked later.
+                if (result.wasOk() && id != doc.state.rootId && doc.file != juce::File() && isSameFile (file, doc.file))
+                {
+                    doc.savedRevision = std::numeric_limits<std::uint64_t>::max();
+                    doc.notifyChanged();
+                }
+                self.showFailure (result);
             });
 }
 
@@ -257,15 +270,45 @@ void MainComponent::Impl::confirmDelete()
     deleteModal->grabKeyboardFocus();
 }
 
-void MainComponent::Impl::showFailure (const juce::Result& result)
+void MainComponent::Impl::showFailure (const juce::Result& result, std::function<void()> then)
 {
     if (result.wasOk())
+    {
+        if (then)
+            then();
         return;
+    }
     ChoiceBox box;
     box.icon = juce::MessageBoxIconType::WarningIcon;
     box.title = "Kestrovane";
     box.message = result.getErrorMessage();
-    askChoice (box, &owner, nullptr);
+    if (!then)
+    {
+        askChoice (box, &owner, nullptr);
+        return;
+    }
+    // Something waits for the box to be read: nothing else may start meanwhile.
+    setBusy (true);
+    askChoice (box, &owner, [safeOwner = SafeOwner (&owner), then = std::move (then)] (int) {
+        if (safeOwner == nullptr)
+            return;
+        safeOwner->impl->setBusy (false);
+        then();
+    });
+}
+
+bool MainComponent::Impl::saveSettings (const char* failure, std::function<void()> then)
+{
+    if (settings->saveIfNeeded())
+    {
+        if (then)
+            then();
+        return true;
+    }
+    // Not again when the settings file is closed at quit: nothing is written then. The next change retries.
+    settings->setNeedsToBeSaved (false);
+    showFailure (juce::Result::fail (failure), std::move (then));
+    return false;
 }
 
 juce::File MainComponent::Impl::suggestedFile() const
@@ -285,19 +328,17 @@ void MainComponent::Impl::documentChanged()
     setWindowTitle();
 }
 
-void MainComponent::Impl::storeRecentDocuments()
+void MainComponent::Impl::storeRecentDocuments (std::function<void()> then)
 {
     settings->setValue (SettingsKeys::recentDocuments, recentFiles.toString());
-    if (!settings->saveIfNeeded())
-        showFailure (juce::Result::fail ("Could not save Kestrovane's recent documents."));
     commandsChanged();
+    saveSettings ("Could not save Kestrovane's recent documents.", std::move (then));
 }
 
 void MainComponent::Impl::storeSidebarSettings()
 {
     settings->setValue (SettingsKeys::sidebarOpen, sidebarOpen);
     settings->setValue (SettingsKeys::sidebarPage, propertiesPanel.getPage());
-    if (!settings->saveIfNeeded())
-        showFailure (juce::Result::fail ("Could not save Kestrovane's sidebar settings."));
+    saveSettings ("Could not save Kestrovane's sidebar settings.");
 }
 } // namespace kestrovane

@@ -206,8 +206,8 @@ void MainComponent::Impl::setHooks()
         menuModal->setVisible (false);
         if (id > 0 && id < CommandIDs::recentBase)
             commandManager.invokeDirectly (id, false);
-        else if (id >= CommandIDs::recentBase && id - CommandIDs::recentBase < recentFiles.getNumFiles())
-            owner.openDocument (recentFiles.getFile (id - CommandIDs::recentBase));
+        else if (const auto row = id - CommandIDs::recentBase; row >= 0 && row < menuRecentFiles.size())
+            owner.openDocument (menuRecentFiles[row]);
     };
     menuModal->onClose = [this] { menuModal->setVisible (false); };
 
@@ -223,7 +223,7 @@ void MainComponent::Impl::setHooks()
     propertiesPanel.onDefaultStyleChanged = [this] (int style) {
         document.defaultStyle = juce::jlimit (0, 2, style);
         settings->setValue (SettingsKeys::defaultStyle, style);
-        (void) settings->saveIfNeeded();
+        saveSettings ("Could not save Kestrovane's style settings.");
     };
 }
 

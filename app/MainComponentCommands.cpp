@@ -249,9 +249,8 @@ void MainComponent::Impl::toggleSetting (int id)
         const auto on = !workspaceView.getSnapToAxis();
         workspaceView.setSnapToAxis (on);
         settings->setValue (SettingsKeys::snapToAxis, on);
-        if (!settings->saveIfNeeded())
-            showFailure (juce::Result::fail ("Could not save Kestrovane's snap settings."));
         commandsChanged();
+        saveSettings ("Could not save Kestrovane's snap settings.");
         return;
     }
 
@@ -262,10 +261,9 @@ void MainComponent::Impl::toggleSetting (int id)
     else
         workspaceView.setAxisLabelsVisible (on);
     settings->setValue (edges ? SettingsKeys::edgeLabels : SettingsKeys::axisLabels, on);
-    if (!settings->saveIfNeeded())
-        showFailure (juce::Result::fail ("Could not save Kestrovane's label settings."));
     syncToolButtons();
     owner.menuItemsChanged();
+    saveSettings ("Could not save Kestrovane's label settings.");
 }
 
 std::vector<MenuModal::Item> MainComponent::Impl::menuItemsFor (const std::vector<int>& ids)
@@ -282,9 +280,11 @@ std::vector<MenuModal::Item> MainComponent::Impl::menuItemsFor (const std::vecto
         }
         if (id == recentRowsPlaceholder)
         {
+            menuRecentFiles.clear();
             for (auto i = 0; i < recentFiles.getNumFiles(); ++i)
             {
                 const auto file = recentFiles.getFile (i);
+                menuRecentFiles.add (file);
                 items.push_back (
                     { CommandIDs::recentBase + i, file.getFileName(), {}, file.existsAsFile(), false, false });
             }

@@ -83,6 +83,9 @@ struct MainComponent::Impl
     juce::Label deletePrompt;
     juce::TextButton* deleteButton = nullptr;
     std::unique_ptr<MenuModal> menuModal;
+    // The recent documents as the in-window menu shows them: a row opens what it shows, even after the list
+    // changed while the menu was open.
+    juce::Array<juce::File> menuRecentFiles;
     LedToolButton* panButton = nullptr;
     LedToolButton* zoomButton = nullptr;
     LedToolButton* rotateButton = nullptr;
@@ -140,10 +143,13 @@ struct MainComponent::Impl
     void importDocument();
     void confirmDelete();
     void deleteSelection();
-    void showFailure (const juce::Result& result);
+    // The warning box of a failed result; then, when given, runs once the box is closed (at once on success).
+    void showFailure (const juce::Result& result, std::function<void()> then = nullptr);
+    // Saves the settings file; on failure the warning box with that sentence. then as for showFailure.
+    bool saveSettings (const char* failure, std::function<void()> then = nullptr);
     juce::File suggestedFile() const;
     void documentChanged();
-    void storeRecentDocuments();
+    void storeRecentDocuments (std::function<void()> then = nullptr);
     void storeSidebarSettings();
     void setBusy (bool isBusy);
 };

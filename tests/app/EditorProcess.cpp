@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 namespace kestrovane::testing
 {
 int runCommand (const juce::StringArray& command, juce::String* output)
@@ -217,6 +219,35 @@ bool isViewable (const juce::String& window)
     juce::String text;
     runCommand ({ "xwininfo", "-id", window }, &text);
     return text.contains ("Map State: IsViewable");
+}
+
+bool internWindowManagerAtoms()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    const auto made =
+        XInternAtom (display, "WM_PROTOCOLS", False) != 0 && XInternAtom (display, "WM_DELETE_WINDOW", False) != 0;
+    XCloseDisplay (display);
+    return made;
+}
+
+bool requestClose (const juce::String& window)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (Window) window.getLargeIntValue();
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    const auto sent = XSendEvent (display, event.xclient.window, False, NoEventMask, &event) != 0;
+    XFlush (display);
+    XCloseDisplay (display);
+    return sent;
 }
 
 juce::StringArray windowsNamed (const juce::String& titlePrefix)

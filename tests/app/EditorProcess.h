@@ -66,6 +66,12 @@ private:
 juce::String windowName (const juce::String& window);
 juce::Rectangle<int> windowGeometry (const juce::String& window);
 bool isViewable (const juce::String& window);
+// The close button of the window's title bar pressed: the window manager's WM_DELETE_WINDOW request, sent
+// by the test itself as no window manager runs here. False when it could not be sent.
+bool requestClose (const juce::String& window);
+// Creates the window manager's protocol atoms on the X server, as a desktop's window manager has before any
+// program starts: JUCE looks them up only if they exist, once, and without them ignores the close request.
+bool internWindowManagerAtoms();
 // The visible windows whose title starts with the text, of any process.
 juce::StringArray windowsNamed (const juce::String& titlePrefix);
 

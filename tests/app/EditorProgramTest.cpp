@@ -210,5 +210,73 @@ TEST_F (EditorProgram, ScreenshotsOfANestedDocument)
     process.signal (SIGTERM);
     EXPECT_EQ (process.waitForExit(), 0);
 }
+// The window's pixels once two grabs in a row show the same: drawing has settled.
+juce::MemoryBlock settledPixels (const juce::String& window, const juce::String& fileName)
+{
+    juce::MemoryBlock last, now;
+    waitUntil (
+        [&] {
+            now.reset();
+            if (!saveWindowShot (window, fileName) || !testOutputFolder().getChildFile (fileName).loadFileAsData (now))
+                return false;
+            const auto same = now == last;
+            last = now;
+            return same;
+        },
+        15000);
+    return now;
+}
+
+TEST_F (EditorProgram, AnUnwritableSettingsFileIsReportedWhileTheLabelsStillToggle)
+{
+    // A folder where the settings file belongs: tests run as root, for whom no file is unwritable.
+    ASSERT_TRUE (user.home().getChildFile (".config/Kestrovane/Kestrovane.settings").createDirectory());
+    const auto file = writeNestedDocument (documents.getChildFile ("Labels.inflexion"));
+    EditorProcess process (editor, { file.getFullPathName() }, user);
+    const auto window = process.findWindow ("");
+    ASSERT_TRUE (waitUntil ([&] { return windowName (window) == titleFor (file); }, 10000));
+    ASSERT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() == 1200; }, 10000));
+    // Each failed write is reported in a box of the editor's own, answered with Return.
+    const auto answerBox = [&] (const juce::String& shot) {
+        juce::String box;
+        EXPECT_TRUE (waitUntil ([&] {
+            for (const auto& w : windowsNamed ("Kestrovane"))
+                if (windowName (w) == "Kestrovane")
+                    box = w;
+            return box.isNotEmpty();
+        }));
+        if (box.isEmpty())
+            return;
+        settledPixels ("root", shot);
+        runCommand ({ "xdotool", "windowfocus", "--sync", box });
+        runCommand ({ "xdotool", "key", "Return" });
+        EXPECT_TRUE (waitUntil ([&] { return !isViewable (box); }));
+    };
+    // Opening the document writes the recent list.
+    answerBox ("editor-settings-unwritable-recent.png");
+    const auto before = settledPixels (window, "editor-labels-before.png");
+
+    // View > Axis labels, the last of the menu's three rows.
+    runCommand ({ "xdotool", "windowfocus", "--sync", window });
+    clickAt (window, 232, 11); // "View" in the menu bar
+    juce::String menu;
+    ASSERT_TRUE (waitUntil ([&] {
+        juce::String ids;
+        runCommand ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (process.pid()) }, &ids);
+        for (const auto& id : juce::StringArray::fromLines (ids.trim()))
+            if (id.trim().isNotEmpty() && id.trim() != window && isViewable (id.trim()))
+                menu = id.trim();
+        return menu.isNotEmpty();
+    }));
+    const auto rows = windowGeometry (menu);
+    clickAt (menu, rows.getWidth() / 2, rows.getHeight() * 5 / 6);
+    answerBox ("editor-settings-unwritable-labels.png");
+
+    // The axis ends now carry their name and signs.
+    EXPECT_NE (settledPixels (window, "editor-labels-after.png"), before);
+    EXPECT_FALSE (user.home().getChildFile (".config/Kestrovane/Kestrovane.settings").existsAsFile());
+    process.signal (SIGTERM);
+    EXPECT_EQ (process.waitForExit(), 0);
+}
 } // namespace
 } // namespace kestrovane::testing

@@ -1,0 +1,369 @@
+#include "document/Document.h"
+#include "tests/app/EditorProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// The editor's file flows as a user goes through them: the real executable on an X server of its own, keys
+// and clicks from xdotool, JUCE's own file dialog, and the files, the settings and the window titles checked
+// from outside.
+
+namespace kestrovane::testing
+{
+namespace
+{
+const juce::File editor { KESTROVANE_EDITOR };
+// Where the outer buttons of the editor's boxes sit, from the middle of their row.
+constexpr int saveFromMiddle = 90, cancelFromMiddle = 45;
+
+// One inflexion off to the side, so that the middle of the workspace is free for another.
+juce::File writeDocument (const juce::File& file)
+{
+    Document d;
+    d.addInflexion ({ -7.0, 0.0, 0.0 }, {}, 0.0);
+    d.select ({});
+    EXPECT_TRUE (d.save (file).wasOk());
+    return file;
+}
+
+// How many inflexions the root holds in the file, -1 when it does not load.
+int savedRootChildren (const juce::File& file)
+{
+    Document d;
+    if (d.load (file).failed())
+        return -1;
+    return (int) d.findNode (d.state.rootId)->children.size();
+}
+
+void keys (const juce::StringArray& names)
+{
+    juce::StringArray command { "xdotool", "key", "--delay", "40" };
+    command.addArray (names);
+    EXPECT_EQ (runCommand (command), 0) << names.joinIntoString (" ");
+}
+
+void typeText (const juce::String& text)
+{
+    EXPECT_EQ (runCommand ({ "xdotool", "type", "--delay", "20", text }), 0);
+}
+
+bool focus (const juce::String& window)
+{
+    return waitUntil (
+        [&] {
+            runCommand ({ "xdotool", "windowfocus", window });
+            juce::String focused;
+            runCommand ({ "xdotool", "getwindowfocus" }, &focused);
+            return focused.trim() == window;
+        },
+        5000);
+}
+
+// The only visible window with exactly this title, once there is one.
+juce::String waitForWindowNamed (const juce::String& title, int timeoutMs = 10000)
+{
+    juce::String found;
+    waitUntil (
+        [&] {
+            for (const auto& w : windowsNamed (title))
+                if (windowName (w) == title)
+                    found = w;
+            return found.isNotEmpty();
+        },
+        timeoutMs);
+    return found;
+}
+
+// The whole screen once two grabs in a row show the same pixels: the box has been drawn.
+bool settledShot (const juce::String& fileName)
+{
+    juce::MemoryBlock last;
+    return waitUntil (
+        [&] {
+            juce::MemoryBlock now;
+            if (!saveWindowShot ("root", fileName) || !testOutputFolder().getChildFile (fileName).loadFileAsData (now))
+                return false;
+            const auto same = now == last;
+            last = now;
+            return same;
+        },
+        10000);
+}
+
+// The dialog that the key opens. A command key is refused while a question's answer is still being taken, so
+// the key is pressed again until the dialog shows.
+juce::String openDialog (const juce::String& window, const juce::String& key, const juce::String& title)
+{
+    for (int attempt = 1; attempt <= 5; ++attempt)
+    {
+        if (!focus (window))
+            continue;
+        keys ({ key });
+        const auto dialog = waitForWindowNamed (title, 3000);
+        if (dialog.isNotEmpty())
+            return dialog;
+    }
+    return {};
+}
+
+bool noWindowNamed (const juce::String& title)
+{
+    return waitUntil (
+        [&] {
+            for (const auto& w : windowsNamed (title))
+                if (windowName (w) == title)
+                    return false;
+            return true;
+        },
+        10000);
+}
+
+// Moves the pointer to a point of the window and waits until the X server has it there: a window can be
+// shown before it is moved to its place, and a move made then lands somewhere else.
+bool pointTo (const juce::String& window, juce::Point<int> local)
+{
+    return waitUntil (
+        [&] {
+            runCommand ({ "xdotool", "mousemove", "--window", window, juce::String (local.x), juce::String (local.y) });
+            juce::String location;
+            runCommand ({ "xdotool", "getmouselocation", "--shell" }, &location);
+            const auto value = [&] (const char* key) {
+                return location.fromFirstOccurrenceOf (key, false, false)
+                    .upToFirstOccurrenceOf ("\n", false, false)
+                    .getIntValue();
+            };
+            return juce::Point<int> (value ("X="), value ("Y=")) == windowGeometry (window).getPosition() + local;
+        },
+        5000);
+}
+
+// A click on a box's button, given by its centre's distance from the middle of the box's button row.
+void clickButton (const juce::String& box, int fromMiddle)
+{
+    const auto area = windowGeometry (box);
+    ASSERT_TRUE (pointTo (box, { area.getWidth() / 2 + fromMiddle, area.getHeight() - 28 }));
+    runCommand ({ "xdotool", "click", "1" });
+}
+
+// A file name typed into the "file:" box of JUCE's dialog, which opens in the folder of the document, and
+// confirmed with Return.
+void typeIntoFileBox (const juce::String& dialog, const juce::String& name)
+{
+    const auto area = windowGeometry (dialog);
+    ASSERT_TRUE (pointTo (dialog, { area.getWidth() / 2, area.getHeight() - 63 }));
+    runCommand ({ "xdotool", "click", "1" });
+    keys ({ "ctrl+a" });
+    typeText (name);
+    keys ({ "Return" });
+}
+
+struct EditorFileFlows : ::testing::Test
+{
+    UserHome user;
+    juce::File documents = user.root.getChildFile ("documents");
+
+    void SetUp() override
+    {
+        documents.createDirectory();
+        ASSERT_TRUE (internWindowManagerAtoms());
+    }
+
+    juce::File settingsFile() const { return user.home().getChildFile (".config/Kestrovane/Kestrovane.settings"); }
+
+    // Starts the editor on a document and places an inflexion in the middle of the workspace with the
+    // Inflexion tool, chosen by its key, as a user places one: the title then carries " *".
+    std::unique_ptr<EditorProcess> editedEditor (const juce::File& file, juce::String& window)
+    {
+        auto process = std::make_unique<EditorProcess> (editor, juce::StringArray { file.getFullPathName() }, user);
+        window = process->findWindow ("");
+        const auto clean = file.getFileNameWithoutExtension() + " - Kestrovane";
+        EXPECT_TRUE (waitUntil ([&] { return windowName (window) == clean; }, 15000)) << windowName (window);
+        // The window is first shown small in a corner, then moved and sized.
+        EXPECT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() == 1200; }, 15000));
+        EXPECT_TRUE (focus (window));
+        keys ({ "ctrl+1" });
+        const auto area = windowGeometry (window);
+        // The middle of the workspace view, left of the inspector.
+        const juce::Point<int> middle { area.getWidth() / 2 - 150, area.getHeight() / 2 + 20 };
+        EXPECT_TRUE (pointTo (window, middle + juce::Point<int> (-4, 0)));
+        EXPECT_TRUE (pointTo (window, middle));
+        runCommand ({ "xdotool", "click", "1" });
+        const auto edited = file.getFileNameWithoutExtension() + " * - Kestrovane";
+        EXPECT_TRUE (waitUntil ([&] { return windowName (window) == edited; }, 10000)) << windowName (window);
+        return process;
+    }
+};
+
+TEST_F (EditorFileFlows, CtrlSSavesTheOpenedFileInPlace)
+{
+    const auto file = writeDocument (documents.getChildFile ("Plan.inflexion"));
+    juce::String window;
+    auto process = editedEditor (file, window);
+    keys ({ "ctrl+s" });
+    EXPECT_TRUE (waitUntil ([&] { return windowName (window) == "Plan - Kestrovane"; }, 10000)) << windowName (window);
+
+    EXPECT_EQ (savedRootChildren (file), 2);
+    const auto json = juce::JSON::parse (file);
+    EXPECT_EQ ((int) json["version"], 3);
+    EXPECT_EQ (
+        documents.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*") +
+            documents.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"),
+        1)
+        << "a temporary file was left beside the document";
+
+    process->signal (SIGTERM);
+    EXPECT_EQ (process->waitForExit(), 0);
+}
+
+TEST_F (EditorFileFlows, QuitWithUnsavedChangesAsksFirst)
+{
+    const auto file = writeDocument (documents.getChildFile ("Close.inflexion"));
+    juce::MemoryBlock original;
+    file.loadFileAsData (original);
+
+    for (const auto* reply : { "Escape", "Discard", "Save" })
+    {
+        SCOPED_TRACE (reply);
+        juce::String window;
+        auto process = editedEditor (file, window);
+        if (juce::String (reply) == "Save")
+        {
+            // The question over the workspace, in the dark appearance too.
+            // The appearance is kept in the maker-wide settings as soon as it changes.
+            keys ({ "ctrl+alt+2" });
+            EXPECT_TRUE (waitUntil ([&] {
+                for (const auto& f :
+                     user.home().getChildFile (".config/Orvantle").findChildFiles (juce::File::findFiles, false))
+                    if (f.loadFileAsString().containsIgnoreCase ("dark"))
+                        return true;
+                return false;
+            }));
+        }
+        // The window's close button.
+        ASSERT_TRUE (requestClose (window));
+        const auto box = waitForWindowNamed ("Save this workspace?");
+        ASSERT_TRUE (box.isNotEmpty());
+        if (juce::String (reply) != "Discard")
+        {
+            EXPECT_TRUE (settledShot (juce::String ("editor-close-question-") +
+                                      (juce::String (reply) == "Save" ? "dark" : "light") + ".png"));
+        }
+        ASSERT_TRUE (focus (box));
+        if (juce::String (reply) == "Escape")
+        {
+            keys ({ "Escape" });
+            EXPECT_TRUE (noWindowNamed ("Save this workspace?"));
+            EXPECT_FALSE (waitUntil ([&] { return !process->isRunning(); }, 1000));
+            EXPECT_EQ (windowName (window), "Close * - Kestrovane");
+            process->signal (SIGKILL);
+            process->waitForExit();
+            juce::MemoryBlock now;
+            file.loadFileAsData (now);
+            EXPECT_EQ (now, original);
+            continue;
+        }
+        clickButton (box, juce::String (reply) == "Save" ? -saveFromMiddle : 0);
+        EXPECT_EQ (process->waitForExit(), 0);
+        EXPECT_EQ (savedRootChildren (file), juce::String (reply) == "Save" ? 2 : 1);
+        if (juce::String (reply) == "Save")
+        {
+            // Back to light for later runs: the appearance is kept in the maker-wide settings.
+            user.home().getChildFile (".config/Orvantle").deleteRecursively();
+        }
+    }
+}
+
+TEST_F (EditorFileFlows, SaveAsOntoAnExistingFileKeepsItsBytesOnCancelAndEscape)
+{
+    const auto file = writeDocument (documents.getChildFile ("Draft.inflexion"));
+    const auto existing = writeDocument (documents.getChildFile ("Keep.inflexion"));
+    juce::MemoryBlock original;
+    existing.loadFileAsData (original);
+
+    juce::String window;
+    auto process = editedEditor (file, window);
+    struct Step
+    {
+        const char* typed; // into the dialog's file name box
+        const char* question;
+        const char* answer; // keys, or "click" for the Cancel button
+    };
+    const Step steps[] = {
+        { "Keep.inflexion", "File already exists", "Escape" },
+        { "Keep.inflexion", "File already exists", "click" },
+        { "Keep.inflextion", "Replace existing inflexion?", "Escape" },
+        { "Keep.inflextion", "Replace existing inflexion?", "click" },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.typed) + " " + step.answer);
+        const auto dialog = openDialog (window, "ctrl+shift+s", "Save workspace");
+        ASSERT_TRUE (dialog.isNotEmpty());
+        ASSERT_TRUE (focus (dialog));
+        typeIntoFileBox (dialog, step.typed);
+        const auto question = waitForWindowNamed (step.question);
+        ASSERT_TRUE (question.isNotEmpty());
+        ASSERT_TRUE (focus (question));
+        if (juce::String (step.answer) == "click")
+            clickButton (question,
+                         juce::String (step.question) == "File already exists" ? cancelFromMiddle : -cancelFromMiddle);
+        else
+            keys ({ step.answer });
+        EXPECT_TRUE (noWindowNamed (step.question));
+        // The dialog's own question goes back to the dialog; it is cancelled with Escape.
+        if (!windowsNamed ("Save workspace").isEmpty())
+        {
+            ASSERT_TRUE (focus (dialog));
+            keys ({ "Escape" });
+            EXPECT_TRUE (noWindowNamed ("Save workspace"));
+        }
+        juce::MemoryBlock now;
+        existing.loadFileAsData (now);
+        EXPECT_EQ (now, original);
+        EXPECT_FALSE (documents.getChildFile ("Keep.inflextion").exists());
+        EXPECT_EQ (windowName (window), "Draft * - Kestrovane");
+    }
+    process->signal (SIGKILL);
+    process->waitForExit();
+}
+
+TEST_F (EditorFileFlows, ElevenOpenedFilesLeaveTheTenNewestInTheRecentList)
+{
+    juce::Array<juce::File> files;
+    for (int i = 1; i <= 11; ++i)
+        files.add (writeDocument (documents.getChildFile ("doc" + juce::String (i) + ".inflexion")));
+
+    EditorProcess first (editor, { files[0].getFullPathName() }, user);
+    const auto window = first.findWindow ("");
+    ASSERT_TRUE (waitUntil ([&] { return windowName (window) == "doc1 - Kestrovane"; }, 15000));
+    // The next nine from later launches, the last from the Open dialog.
+    for (int i = 1; i < 10; ++i)
+    {
+        EditorProcess later (editor, { files[i].getFullPathName() }, user);
+        EXPECT_EQ (later.waitForExit(), 0);
+        const auto title = "doc" + juce::String (i + 1) + " - Kestrovane";
+        EXPECT_TRUE (waitUntil ([&] { return windowName (window) == title; }, 10000)) << windowName (window);
+    }
+    const auto dialog = openDialog (window, "ctrl+o", "Open inflexion as workspace");
+    ASSERT_TRUE (dialog.isNotEmpty());
+    ASSERT_TRUE (focus (dialog));
+    typeIntoFileBox (dialog, files[10].getFileName());
+    EXPECT_TRUE (waitUntil ([&] { return windowName (window) == "doc11 - Kestrovane"; }, 10000)) << windowName (window);
+
+    const auto xml = juce::XmlDocument::parse (settingsFile());
+    ASSERT_NE (xml, nullptr);
+    juce::String stored;
+    for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == "recentDocuments")
+            stored = value->getStringAttribute ("val");
+    juce::StringArray expected;
+    for (int i = 10; i >= 1; --i)
+        expected.add (files[i].getFullPathName());
+    EXPECT_EQ (juce::StringArray::fromLines (stored), expected);
+
+    first.signal (SIGTERM);
+    EXPECT_EQ (first.waitForExit(), 0);
+}
+} // namespace
+} // namespace kestrovane::testing
