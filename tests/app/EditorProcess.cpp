@@ -27,9 +27,21 @@ int runCommand (const juce::StringArray& command, juce::String* output)
     return (int) process.getExitCode();
 }
 
+namespace
+{
+// The editor is started from scratch for each case, on a CI machine that runs other GUI tests beside it, and
+// the sanitizer build starts and draws several times slower: every bound is stretched, as a wait that is met
+// returns at once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr juce::uint32 waitScale = 4;
+#else
+constexpr juce::uint32 waitScale = 2;
+#endif
+} // namespace
+
 bool waitUntil (const std::function<bool()>& predicate, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + waitScale * (juce::uint32) timeoutMs;
     while (!predicate())
     {
         if (juce::Time::getMillisecondCounter() >= end)
