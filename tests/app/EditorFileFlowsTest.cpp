@@ -176,9 +176,9 @@ struct EditorFileFlows : ::testing::Test
     std::unique_ptr<EditorProcess> editedEditor (const juce::File& file, juce::String& window)
     {
         auto process = std::make_unique<EditorProcess> (editor, juce::StringArray { file.getFullPathName() }, user);
-        window = process->findWindow ("");
-        const auto clean = file.getFileNameWithoutExtension() + " - Kestrovane";
-        EXPECT_TRUE (waitUntil ([&] { return windowName (window) == clean; }, 15000)) << windowName (window);
+        // Found by its title, searched afresh each time: the first window seen may not be the one that stays.
+        window = process->findWindow (file.getFileNameWithoutExtension() + " - Kestrovane");
+        EXPECT_TRUE (window.isNotEmpty());
         // The window is first shown small in a corner, then moved and sized.
         EXPECT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() == 1200; }, 15000));
         EXPECT_TRUE (focus (window));
@@ -335,8 +335,8 @@ TEST_F (EditorFileFlows, ElevenOpenedFilesLeaveTheTenNewestInTheRecentList)
         files.add (writeDocument (documents.getChildFile ("doc" + juce::String (i) + ".inflexion")));
 
     EditorProcess first (editor, { files[0].getFullPathName() }, user);
-    const auto window = first.findWindow ("");
-    ASSERT_TRUE (waitUntil ([&] { return windowName (window) == "doc1 - Kestrovane"; }, 15000));
+    const auto window = first.findWindow ("doc1 - Kestrovane");
+    ASSERT_TRUE (window.isNotEmpty());
     // The next nine from later launches, the last from the Open dialog.
     for (int i = 1; i < 10; ++i)
     {

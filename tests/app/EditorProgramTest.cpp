@@ -98,9 +98,9 @@ TEST_F (EditorProgram, OpensOnlyTheAbsoluteDocumentPathOfItsCommandLine)
     {
         SCOPED_TRACE (c.name);
         EditorProcess process (editor, c.arguments, user, documents);
-        const auto window = process.findWindow ("");
+        // Found by its title, searched afresh each time: the first window seen may not be the one that stays.
+        const auto window = process.findWindow (c.title);
         ASSERT_TRUE (window.isNotEmpty());
-        EXPECT_TRUE (waitUntil ([&] { return windowName (window) == c.title; }, 10000)) << windowName (window);
         EXPECT_EQ (settledTitle (window), c.title);
 
         // A termination request with nothing unsaved ends it at once, through the same guard as the close button.
@@ -187,8 +187,8 @@ TEST_F (EditorProgram, ScreenshotsOfANestedDocument)
 {
     const auto file = writeNestedDocument (documents.getChildFile ("Nested.inflexion"));
     EditorProcess process (editor, { file.getFullPathName() }, user);
-    const auto window = process.findWindow ("");
-    ASSERT_TRUE (waitUntil ([&] { return windowName (window) == titleFor (file); }, 10000));
+    const auto window = process.findWindow (titleFor (file));
+    ASSERT_TRUE (window.isNotEmpty());
     EXPECT_EQ (windowGeometry (window).getWidth(), 1200);
     EXPECT_EQ (windowGeometry (window).getHeight(), 800);
     juce::Thread::sleep (1500);
@@ -233,8 +233,8 @@ TEST_F (EditorProgram, AnUnwritableSettingsFileIsReportedWhileTheLabelsStillTogg
     ASSERT_TRUE (user.home().getChildFile (".config/Kestrovane/Kestrovane.settings").createDirectory());
     const auto file = writeNestedDocument (documents.getChildFile ("Labels.inflexion"));
     EditorProcess process (editor, { file.getFullPathName() }, user);
-    const auto window = process.findWindow ("");
-    ASSERT_TRUE (waitUntil ([&] { return windowName (window) == titleFor (file); }, 10000));
+    const auto window = process.findWindow (titleFor (file));
+    ASSERT_TRUE (window.isNotEmpty());
     ASSERT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() == 1200; }, 10000));
     // Each failed write is reported in a box of the editor's own, answered with Return.
     const auto answerBox = [&] (const juce::String& shot) {
