@@ -46,9 +46,9 @@ AnnotationLayer::~AnnotationLayer()
     model.listeners.remove (this);
 }
 
-SpectrumMapping AnnotationLayer::mapping() const
+PlotMapping AnnotationLayer::mapping() const
 {
-    return SpectrumMapping::of (range, (float) getWidth(), (float) getHeight());
+    return PlotMapping::of (range, (float) getWidth(), (float) getHeight());
 }
 
 void AnnotationLayer::setTool (int newTool)

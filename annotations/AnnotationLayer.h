@@ -1,7 +1,7 @@
 #pragma once
 
 #include "annotations/AnnotationModel.h"
-#include "annotations/SpectrumMapping.h"
+#include "annotations/PlotMapping.h"
 #include "annotations/ViewportRange.h"
 #include "kit/Theme.h"
 
@@ -152,7 +152,7 @@ public:
     void timerCallback() override;
 
 private:
-    SpectrumMapping mapping() const;
+    PlotMapping mapping() const;
     // A modification's band (null when it is gone) with its near and far edges and the lines the delta
     // moves them to, before any clamping.
     struct ModificationEdges

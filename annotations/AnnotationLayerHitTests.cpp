@@ -16,7 +16,7 @@ bool hasTwoValues (const AnnotationModel::Band& band)
 }
 
 // The pixel of a band value along the axis the band lies across: y for a level band, x for a frequency one.
-float bandPixel (const SpectrumMapping& map, const AnnotationModel::Band& band, float value)
+float bandPixel (const PlotMapping& map, const AnnotationModel::Band& band, float value)
 {
     return band.isLevel ? map.yOf (value) : map.xOf (value);
 }
@@ -27,7 +27,7 @@ float along (const AnnotationModel::Band& band, juce::Point<float> point)
 }
 
 // The snapshot's FFT level under one pixel column, or false when its FFT layer cannot be read there.
-bool fftLevelAt (const AnnotationModel::Snapshot& snapshot, const SpectrumMapping& map, float column, float& level)
+bool fftLevelAt (const AnnotationModel::Snapshot& snapshot, const PlotMapping& map, float column, float& level)
 {
     const auto& bins = snapshot.fftMagnitudes;
     const auto count = (int) bins.size();
@@ -60,7 +60,7 @@ bool fftLevelAt (const AnnotationModel::Snapshot& snapshot, const SpectrumMappin
     return true;
 }
 
-bool bandLayerHit (const AnnotationModel::Snapshot& snapshot, const SpectrumMapping& map, juce::Point<float> point)
+bool bandLayerHit (const AnnotationModel::Snapshot& snapshot, const PlotMapping& map, juce::Point<float> point)
 {
     const auto n = snapshot.bandCount;
     // Bands beyond the magnitudes a file holds have no level to hit.

@@ -290,7 +290,7 @@ void AnnotationLayer::paintStroke (juce::Graphics& g, const Stroke& stroke, cons
     }
     if (row.lineStyle == 0)
         return;
-    const auto map = SpectrumMapping::of (range, width, height);
+    const auto map = PlotMapping::of (range, width, height);
     juce::Path line;
     for (size_t i = 0; i < stroke.displayPoints.size(); ++i)
     {
@@ -313,7 +313,7 @@ void AnnotationLayer::paintFilledRange (juce::Graphics& g, const Stroke& stroke,
     const auto count = stroke.displayPoints.size();
     if (count < 2 || a.size() != count || b.size() != count)
         return;
-    const auto map = SpectrumMapping::of (range, width, height);
+    const auto map = PlotMapping::of (range, width, height);
     const auto y = [&] (float db) { return juce::jlimit (0.0f, height, map.yOf (db)); };
     juce::Path area;
     for (size_t i = 0; i < count; ++i)

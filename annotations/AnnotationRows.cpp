@@ -135,47 +135,48 @@ const juce::String& separatorText()
     return text;
 }
 
-void paintRow (juce::Graphics& g, const RowSpec& spec)
+void paintRow (juce::Graphics& g, const RowSpec& painting)
 {
-    const auto y = (float) spec.y;
-    const auto lineCount = spec.lines != nullptr ? spec.lines->size() : 0;
+    const auto y = (float) painting.y;
+    const auto lineCount = painting.lines != nullptr ? painting.lines->size() : 0;
 
-    if (spec.card)
+    if (painting.card)
     {
         // An indented row's card ends where an unindented one does, inside the row.
-        const juce::Rectangle<float> card ((float) spec.inset + 4.0f, y + 2.0f,
-                                           (float) (spec.width - spec.inset) - 8.0f, (float) spec.height - 4.0f);
+        const juce::Rectangle<float> card ((float) painting.inset + 4.0f, y + 2.0f,
+                                           (float) (painting.width - painting.inset) - 8.0f,
+                                           (float) painting.height - 4.0f);
         g.setColour (Theme::backdrop());
         g.fillRoundedRectangle (card, 6.0f);
-        if (spec.completed)
+        if (painting.completed)
         {
             g.setColour (Theme::accent().withAlpha (0.05f));
             g.fillRoundedRectangle (card, 6.0f);
         }
-        if (spec.hovered && spec.allowHoverFill)
+        if (painting.hovered && painting.allowHoverFill)
         {
             g.setColour (Theme::textHoverSoft());
             g.fillRoundedRectangle (card, 6.0f);
         }
     }
 
-    const auto alpha = spec.completed ? 0.4f : 0.9f;
-    const auto textX = spec.inset + (spec.showCheckbox ? 28 : 8);
-    const auto textWidth = juce::jmax (1, spec.width - (spec.extraIcon != nullptr ? 18 : 0) - textX - 42);
-    const auto iconsX = spec.width - 24;
+    const auto alpha = painting.completed ? 0.4f : 0.9f;
+    const auto textX = painting.inset + (painting.showCheckbox ? 28 : 8);
+    const auto textWidth = juce::jmax (1, painting.width - (painting.extraIcon != nullptr ? 18 : 0) - textX - 42);
+    const auto iconsX = painting.width - 24;
     const auto eyeX = iconsX - 18;
 
-    const auto blockHeight = lineHeight * lineCount + (spec.caption.isNotEmpty() ? captionHeight : 0);
-    const auto offset = (spec.height - blockHeight) / 2;
-    const auto top = offset >= 1 ? spec.y + offset : spec.y;
-    const auto shown = juce::jmin (lineCount, juce::jmax (1, (spec.height - (top - spec.y)) / lineHeight));
+    const auto blockHeight = lineHeight * lineCount + (painting.caption.isNotEmpty() ? captionHeight : 0);
+    const auto offset = (painting.height - blockHeight) / 2;
+    const auto top = offset >= 1 ? painting.y + offset : painting.y;
+    const auto shown = juce::jmin (lineCount, juce::jmax (1, (painting.height - (top - painting.y)) / lineHeight));
 
-    if (spec.showCheckbox)
+    if (painting.showCheckbox)
     {
         const auto boxY = (float) (blockHeight - 14) * 0.5f + (float) top;
-        g.setColour (Theme::accent().withAlpha (spec.completed ? 0.8f : 0.5f));
+        g.setColour (Theme::accent().withAlpha (painting.completed ? 0.8f : 0.5f));
         g.drawRoundedRectangle (8.0f, boxY, 14.0f, 14.0f, 2.0f, 1.0f);
-        if (spec.completed)
+        if (painting.completed)
         {
             juce::Path tick;
             tick.startNewSubPath (11.0f, boxY + 7.0f);
@@ -187,32 +188,32 @@ void paintRow (juce::Graphics& g, const RowSpec& spec)
     }
 
     const auto font = lineFont();
-    const auto lineColour = spec.colour.withAlpha (spec.visible ? alpha : alpha * 0.45f);
+    const auto lineColour = painting.colour.withAlpha (painting.visible ? alpha : alpha * 0.45f);
     for (int i = 0; i < shown; ++i)
     {
         const auto ly = top + lineHeight * i;
-        const auto& text = (*spec.lines)[i];
+        const auto& text = (*painting.lines)[i];
         g.setFont (font);
         g.setColour (lineColour);
         g.drawText (text, textX, ly, textWidth, lineHeight, juce::Justification::centredLeft, true);
 
-        if (spec.completed)
+        if (painting.completed)
         {
-            g.setColour (spec.colour.withAlpha (0.3f));
+            g.setColour (painting.colour.withAlpha (0.3f));
             g.fillRect ((float) textX, (float) ly + 8.0f, juce::jmin ((float) textWidth, lineWidthOf (font, text)),
                         1.0f);
         }
 
-        if (i == 0 && spec.detail.isNotEmpty())
+        if (i == 0 && painting.detail.isNotEmpty())
         {
             const auto small = smallFont();
             const auto dx = (float) textX + lineWidthOf (font, text) + 6.0f;
-            if ((float) eyeX - 4.0f >= dx + widthOf (small, spec.detail))
+            if ((float) eyeX - 4.0f >= dx + widthOf (small, painting.detail))
             {
                 g.setFont (small);
                 g.setColour (
-                    Theme::text().withAlpha (spec.visible ? Theme::textAlphaMuted() : Theme::textAlphaFaint()));
-                g.drawText (spec.detail,
+                    Theme::text().withAlpha (painting.visible ? Theme::textAlphaMuted() : Theme::textAlphaFaint()));
+                g.drawText (painting.detail,
                             juce::Rectangle<float> (dx, (float) ly, juce::jmax (0.0f, (float) eyeX - 4.0f - dx),
                                                     (float) lineHeight),
                             juce::Justification::centredLeft, true);
@@ -220,24 +221,25 @@ void paintRow (juce::Graphics& g, const RowSpec& spec)
         }
     }
 
-    if (spec.caption.isNotEmpty())
+    if (painting.caption.isNotEmpty())
     {
         g.setFont (smallFont());
-        g.setColour (Theme::text().withAlpha (spec.completed ? Theme::textAlphaFaint() : Theme::textAlphaMuted()));
-        g.drawText (spec.caption, textX, top + lineHeight * shown, textWidth, captionHeight,
+        g.setColour (Theme::text().withAlpha (painting.completed ? Theme::textAlphaFaint() : Theme::textAlphaMuted()));
+        g.drawText (painting.caption, textX, top + lineHeight * shown, textWidth, captionHeight,
                     juce::Justification::centredLeft, true);
     }
 
     const auto s = Theme::iconScale() * 24.0f;
     const auto iconY = ((float) blockHeight - s) * 0.5f + (float) top;
     const auto c = (18.0f - s) * 0.5f;
-    const auto hot = spec.hovered && spec.allowHoverFill;
+    const auto hot = painting.hovered && painting.allowHoverFill;
     const auto strong = hot ? 0.9f : 0.55f;
     const auto dim = hot ? 0.45f : 0.28f;
-    drawIcon (g, spec.extraIcon, (float) iconsX - 36.0f + c, iconY, s, spec.hoverZone == 1 ? 1.0f : strong);
-    drawIcon (g, spec.eyeIcon, (float) iconsX - 18.0f + c, iconY, s,
-              spec.hoverZone == 2 ? 1.0f : (spec.visible ? strong : dim));
-    drawIcon (g, spec.removeIcon, (float) iconsX + (20.0f - s) * 0.5f, iconY, s, spec.hoverZone == 3 ? 1.0f : strong);
+    drawIcon (g, painting.extraIcon, (float) iconsX - 36.0f + c, iconY, s, painting.hoverZone == 1 ? 1.0f : strong);
+    drawIcon (g, painting.eyeIcon, (float) iconsX - 18.0f + c, iconY, s,
+              painting.hoverZone == 2 ? 1.0f : (painting.visible ? strong : dim));
+    drawIcon (g, painting.removeIcon, (float) iconsX + (20.0f - s) * 0.5f, iconY, s,
+              painting.hoverZone == 3 ? 1.0f : strong);
     g.setOpacity (1.0f);
 }
 } // namespace AnnotationPanels

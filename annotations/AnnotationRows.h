@@ -43,7 +43,7 @@ int itemRowHeight (int lineCount);
 int snapshotRowHeight (int lineCount);
 int snapshotLayerRowHeight (int lineCount);
 
-void paintRow (juce::Graphics& g, const RowSpec& spec);
+void paintRow (juce::Graphics& g, const RowSpec& painting);
 
 // " · ": joins the parts of a summary.
 const juce::String& separatorText();

@@ -230,22 +230,22 @@ void LayersPanel::Content::paint (juce::Graphics& g)
             continue;
         }
         const auto hovered = (int) i == hoverRow;
-        AnnotationPanels::RowSpec spec;
-        spec.y = row.y;
-        spec.width = width;
-        spec.height = row.height;
-        spec.hovered = hovered;
-        spec.completed = row.stroke != nullptr && row.stroke->completed;
-        spec.visible = row.measurement != nullptr ? row.measurement->visible : row.stroke->visible;
-        spec.hoverZone = hovered ? hoverZone : 0;
-        spec.colour = row.measurement != nullptr ? row.measurement->colour : row.stroke->colour;
-        spec.lines = &row.lines;
-        spec.eyeIcon = spec.visible ? eye.get() : eyeSlash.get();
-        spec.removeIcon = spec.hoverZone == 3 ? removeHot.get() : remove.get();
+        AnnotationPanels::RowSpec painting;
+        painting.y = row.y;
+        painting.width = width;
+        painting.height = row.height;
+        painting.hovered = hovered;
+        painting.completed = row.stroke != nullptr && row.stroke->completed;
+        painting.visible = row.measurement != nullptr ? row.measurement->visible : row.stroke->visible;
+        painting.hoverZone = hovered ? hoverZone : 0;
+        painting.colour = row.measurement != nullptr ? row.measurement->colour : row.stroke->colour;
+        painting.lines = &row.lines;
+        painting.eyeIcon = painting.visible ? eye.get() : eyeSlash.get();
+        painting.removeIcon = painting.hoverZone == 3 ? removeHot.get() : remove.get();
         float level = 0.0f;
         if (row.measurement != nullptr && owner.maxLevelAt && owner.maxLevelAt (row.measurement->freq, level))
-            spec.detail = "max " + juce::String (level, 2) + " dB";
-        AnnotationPanels::paintRow (g, spec);
+            painting.detail = "max " + juce::String (level, 2) + " dB";
+        AnnotationPanels::paintRow (g, painting);
     }
 }
 

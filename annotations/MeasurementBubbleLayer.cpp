@@ -1,6 +1,6 @@
 #include "annotations/MeasurementBubbleLayer.h"
 
-#include "annotations/SpectrumMapping.h"
+#include "annotations/PlotMapping.h"
 #include "kit/Theme.h"
 
 #include <cmath>

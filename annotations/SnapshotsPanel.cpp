@@ -269,14 +269,14 @@ void SnapshotsPanel::Content::paint (juce::Graphics& g)
         if (row.snapshot == nullptr || row.y >= clip.getBottom() || last.y + last.height <= clip.getY())
             continue; // scrolled out of view
         const auto& snapshot = *row.snapshot;
-        AnnotationPanels::RowSpec spec;
-        spec.y = row.y;
-        spec.width = width;
-        spec.height = row.height;
-        spec.completed = false;
-        spec.showCheckbox = false;
-        spec.hoverZone = (int) i == hoverRow ? hoverZone : 0;
-        spec.lines = &row.lines;
+        AnnotationPanels::RowSpec painting;
+        painting.y = row.y;
+        painting.width = width;
+        painting.height = row.height;
+        painting.completed = false;
+        painting.showCheckbox = false;
+        painting.hoverZone = (int) i == hoverRow ? hoverZone : 0;
+        painting.lines = &row.lines;
 
         if (row.kind == summaryRow)
         {
@@ -292,33 +292,33 @@ void SnapshotsPanel::Content::paint (juce::Graphics& g)
                 g.setColour (Theme::textHoverSoft());
                 g.fillRoundedRectangle (block, 6.0f);
             }
-            spec.hovered = blockHovered;
-            spec.visible = snapshot.visible;
-            spec.colour = Theme::text();
-            spec.caption = row.summary;
-            spec.eyeIcon = snapshot.visible ? eye.get() : eyeSlash.get();
-            spec.extraIcon = download.get();
-            spec.removeIcon = spec.hoverZone == 3 ? removeHot.get() : remove.get();
+            painting.hovered = blockHovered;
+            painting.visible = snapshot.visible;
+            painting.colour = Theme::text();
+            painting.caption = row.summary;
+            painting.eyeIcon = snapshot.visible ? eye.get() : eyeSlash.get();
+            painting.extraIcon = download.get();
+            painting.removeIcon = painting.hoverZone == 3 ? removeHot.get() : remove.get();
         }
         else
         {
             const auto* flag = layerFlag (row);
             const auto layerVisible = flag == nullptr || *flag;
-            spec.hovered = (int) i == hoverRow;
-            spec.visible = layerVisible && snapshot.visible;
-            spec.colour = Theme::text().withAlpha (0.7f);
-            spec.inset = layerInset;
-            spec.allowHoverFill = false;
-            spec.eyeIcon = layerVisible ? eye.get() : eyeSlash.get();
+            painting.hovered = (int) i == hoverRow;
+            painting.visible = layerVisible && snapshot.visible;
+            painting.colour = Theme::text().withAlpha (0.7f);
+            painting.inset = layerInset;
+            painting.allowHoverFill = false;
+            painting.eyeIcon = layerVisible ? eye.get() : eyeSlash.get();
             if (row.kind == meterRow && juce::isPositiveAndBelow (row.index, (int) snapshot.meters.size()))
             {
                 const auto& meter = snapshot.meters[(size_t) row.index];
-                spec.detail = juce::String (juce::roundToInt (meter.level)) + " dB" +
-                              AnnotationPanels::separatorText() + "DR " +
-                              juce::String (juce::roundToInt (juce::jmax (0.0f, meter.drMax - meter.drMin))) + " dB";
+                painting.detail =
+                    juce::String (juce::roundToInt (meter.level)) + " dB" + AnnotationPanels::separatorText() + "DR " +
+                    juce::String (juce::roundToInt (juce::jmax (0.0f, meter.drMax - meter.drMin))) + " dB";
             }
         }
-        AnnotationPanels::paintRow (g, spec);
+        AnnotationPanels::paintRow (g, painting);
     }
 }
 

@@ -90,8 +90,8 @@ const CommandSpec* findCommand (int id)
 
 std::optional<juce::KeyPress> defaultKeyFor (int id)
 {
-    if (const auto* spec = findCommand (id); spec != nullptr && spec->keyCode != 0)
-        return juce::KeyPress (spec->keyCode, juce::ModifierKeys (spec->modifiers), 0);
+    if (const auto* command = findCommand (id); command != nullptr && command->keyCode != 0)
+        return juce::KeyPress (command->keyCode, juce::ModifierKeys (command->modifiers), 0);
     return std::nullopt;
 }
 

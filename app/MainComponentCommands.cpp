@@ -13,16 +13,16 @@ juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget()
 
 void MainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    for (const auto& spec : commandTable())
-        commands.add (spec.id);
+    for (const auto& command : commandTable())
+        commands.add (command.id);
 }
 
 void MainComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
-    const auto* spec = findCommand (id);
-    if (spec == nullptr)
+    const auto* command = findCommand (id);
+    if (command == nullptr)
         return;
-    info.setInfo (spec->name, spec->description, "Kestrovane", 0);
+    info.setInfo (command->name, command->description, "Kestrovane", 0);
     if (const auto key = defaultKeyFor (id))
         info.addDefaultKeypress (key->getKeyCode(), key->getModifiers());
 

@@ -1,6 +1,6 @@
 #include "annotations/MeasurementBubbleLayer.h"
-#include "annotations/SpectrumMapping.h"
-#include "tests/annotations/SpectrumTesting.h"
+#include "annotations/PlotMapping.h"
+#include "tests/annotations/PlotTesting.h"
 #include "tests/kit/Painting.h"
 #include "tests/kit/Pointer.h"
 #include "tests/support/MessagePump.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "annotations/AnnotationLayer.h"
-#include "tests/annotations/SpectrumTesting.h"
+#include "tests/annotations/PlotTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "annotations/AnnotationLayer.h"
-#include "annotations/SpectrumMapping.h"
+#include "annotations/PlotMapping.h"
 #include "tests/annotations/AnnotationSamples.h"
-#include "tests/annotations/SpectrumTesting.h"
+#include "tests/annotations/PlotTesting.h"
 #include "tests/kit/Pointer.h"
 #include "tests/support/MessagePump.h"
 

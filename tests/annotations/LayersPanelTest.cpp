@@ -1,6 +1,6 @@
 #include "annotations/LayersPanel.h"
 #include "tests/annotations/PanelFixture.h"
-#include "tests/annotations/SpectrumTesting.h"
+#include "tests/annotations/PlotTesting.h"
 #include "tests/kit/Painting.h"
 #include "tests/kit/Pointer.h"
 #include "tests/support/MessagePump.h"

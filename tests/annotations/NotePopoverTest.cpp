@@ -1,6 +1,6 @@
 #include "annotations/NotePopover.h"
 #include "tests/annotations/AnnotationSamples.h"
-#include "tests/annotations/SpectrumTesting.h"
+#include "tests/annotations/PlotTesting.h"
 #include "tests/kit/Painting.h"
 #include "tests/kit/Pointer.h"
 #include "tests/support/MessagePump.h"

@@ -77,12 +77,12 @@ TEST (RowHeights, FollowTheWrappedLineCount)
 }
 
 // A row painted alone into an image taller than itself; the region's highest alpha says what was drawn there.
-int mostOpaque (const AnnotationPanels::RowSpec& spec, juce::Rectangle<int> region)
+int mostOpaque (const AnnotationPanels::RowSpec& painting, juce::Rectangle<int> region)
 {
     juce::Image image (juce::Image::ARGB, 240, 80, true);
     {
         juce::Graphics g (image);
-        AnnotationPanels::paintRow (g, spec);
+        AnnotationPanels::paintRow (g, painting);
     }
     int most = 0;
     for (int y = region.getY(); y < region.getBottom(); ++y)
@@ -95,65 +95,65 @@ TEST (RowPainting, ShowsTheLinesThatFitAndAtLeastOne)
 {
     kestrovane::testing::ScopedThemeMode theme (Theme::ThemeMode::dark);
     const juce::StringArray lines { "first", "second", "third" };
-    AnnotationPanels::RowSpec spec;
-    spec.width = 240;
-    spec.height = 20;
-    spec.card = false;
-    spec.showCheckbox = false;
-    spec.colour = juce::Colours::white;
-    spec.lines = &lines;
-    EXPECT_GT (mostOpaque (spec, { 8, 0, 100, 16 }), 100) << "the first line";
-    EXPECT_EQ (mostOpaque (spec, { 8, 17, 100, 40 }), 0) << "nothing past the row's height";
+    AnnotationPanels::RowSpec painting;
+    painting.width = 240;
+    painting.height = 20;
+    painting.card = false;
+    painting.showCheckbox = false;
+    painting.colour = juce::Colours::white;
+    painting.lines = &lines;
+    EXPECT_GT (mostOpaque (painting, { 8, 0, 100, 16 }), 100) << "the first line";
+    EXPECT_EQ (mostOpaque (painting, { 8, 17, 100, 40 }), 0) << "nothing past the row's height";
 
     const juce::StringArray none;
-    spec.lines = &none;
-    spec.height = 44;
-    spec.caption = juce::String (juce::CharPointer_UTF8 ("M \xc2\xb7 FFT"));
+    painting.lines = &none;
+    painting.height = 44;
+    painting.caption = juce::String (juce::CharPointer_UTF8 ("M \xc2\xb7 FFT"));
     // No lines: the caption's 14 px centred in the row, 15..29.
-    EXPECT_GT (mostOpaque (spec, { 8, 15, 100, 14 }), 0);
-    EXPECT_EQ (mostOpaque (spec, { 8, 0, 100, 14 }), 0);
+    EXPECT_GT (mostOpaque (painting, { 8, 15, 100, 14 }), 0);
+    EXPECT_EQ (mostOpaque (painting, { 8, 0, 100, 14 }), 0);
 }
 
 TEST (RowPainting, LeavesOutADetailThatWouldReachTheEyeColumn)
 {
     kestrovane::testing::ScopedThemeMode theme (Theme::ThemeMode::dark);
-    AnnotationPanels::RowSpec spec;
-    spec.width = 240;
-    spec.card = false;
-    spec.showCheckbox = false;
-    spec.detail = "max -12.00 dB";
+    AnnotationPanels::RowSpec painting;
+    painting.width = 240;
+    painting.card = false;
+    painting.showCheckbox = false;
+    painting.detail = "max -12.00 dB";
     const auto detailWidth =
-        juce::GlyphArrangement::getStringWidth (juce::Font (juce::FontOptions (9.0f)), spec.detail);
+        juce::GlyphArrangement::getStringWidth (juce::Font (juce::FontOptions (9.0f)), painting.detail);
     const auto eyeColumn = 240 - 24 - 18;
     // The detail starts 6 px after the first line and must end 4 px before the eye's column.
     const auto detailFrom = [] (const juce::String& line) { return 8 + (int) std::ceil (lineWidth (line)) + 6; };
 
     const juce::StringArray shortLine { "Kick" };
-    spec.lines = &shortLine;
-    EXPECT_GT (mostOpaque (spec, { detailFrom (shortLine[0]), 0, 40, 44 }), 0);
+    painting.lines = &shortLine;
+    EXPECT_GT (mostOpaque (painting, { detailFrom (shortLine[0]), 0, 40, 44 }), 0);
 
     juce::String longer ("Kick");
     while ((float) detailFrom (longer) + detailWidth <= (float) eyeColumn - 4.0f)
         longer << "x";
     const juce::StringArray longLine { longer };
-    spec.lines = &longLine;
+    painting.lines = &longLine;
     ASSERT_LT (detailFrom (longer), eyeColumn - 10) << "room for part of it";
-    EXPECT_EQ (mostOpaque (spec, { detailFrom (longer), 0, eyeColumn - detailFrom (longer), 44 }), 0);
+    EXPECT_EQ (mostOpaque (painting, { detailFrom (longer), 0, eyeColumn - detailFrom (longer), 44 }), 0);
 }
 
 TEST (RowPainting, TicksACompletedBoxAndStrikesItsLines)
 {
     kestrovane::testing::ScopedThemeMode theme (Theme::ThemeMode::light);
     const juce::StringArray lines { "Done" };
-    AnnotationPanels::RowSpec spec;
-    spec.width = 240;
-    spec.card = false;
-    spec.lines = &lines;
+    AnnotationPanels::RowSpec painting;
+    painting.width = 240;
+    painting.card = false;
+    painting.lines = &lines;
     // The tick's corner point: (14, boxY + 10) with the box at y 15.
     const juce::Rectangle<int> tick (13, 24, 3, 3);
-    EXPECT_EQ (mostOpaque (spec, tick), 0);
-    spec.completed = true;
-    EXPECT_GT (mostOpaque (spec, tick), 100);
+    EXPECT_EQ (mostOpaque (painting, tick), 0);
+    painting.completed = true;
+    EXPECT_GT (mostOpaque (painting, tick), 100);
 }
 
 TEST (RowPainting, SeparatorIsASpacedMiddleDot)

@@ -68,12 +68,12 @@ TEST (CommandTable, IdsNamesDescriptionsAndKeys)
     {
         const auto& row = rows[i];
         SCOPED_TRACE (row.name);
-        const auto& spec = commandTable()[i];
-        EXPECT_EQ (spec.id, row.id);
-        EXPECT_EQ (juce::String (spec.name), juce::String (row.name));
-        EXPECT_EQ (juce::String (spec.description), juce::String (row.description));
+        const auto& command = commandTable()[i];
+        EXPECT_EQ (command.id, row.id);
+        EXPECT_EQ (juce::String (command.name), juce::String (row.name));
+        EXPECT_EQ (juce::String (command.description), juce::String (row.description));
         EXPECT_EQ (keyTextFor (row.id), juce::String (row.key));
-        EXPECT_EQ (findCommand (row.id), &spec);
+        EXPECT_EQ (findCommand (row.id), &command);
     }
     EXPECT_EQ (findCommand (8191), nullptr);
     EXPECT_EQ (findCommand (8230), nullptr);
@@ -82,11 +82,11 @@ TEST (CommandTable, IdsNamesDescriptionsAndKeys)
 TEST (CommandTable, NoTwoCommandsShareAKey)
 {
     std::set<juce::String> keys;
-    for (const auto& spec : commandTable())
+    for (const auto& command : commandTable())
     {
-        if (const auto key = defaultKeyFor (spec.id))
+        if (const auto key = defaultKeyFor (command.id))
         {
-            EXPECT_TRUE (keys.insert (key->getTextDescription()).second) << spec.name;
+            EXPECT_TRUE (keys.insert (key->getTextDescription()).second) << command.name;
         }
     }
 }
@@ -141,8 +141,8 @@ std::set<int> plus (std::set<int> s, std::initializer_list<int> ids)
 std::set<int> allCommands()
 {
     std::set<int> s;
-    for (const auto& spec : commandTable())
-        s.insert (spec.id);
+    for (const auto& command : commandTable())
+        s.insert (command.id);
     return s;
 }
 
@@ -202,12 +202,12 @@ TEST (CommandTable, EnabledAndTickedInEveryState)
                          plus (minus (freshTicked, { interactTool }), { tools[t] }) });
 
     for (const auto& c : all)
-        for (const auto& spec : commandTable())
+        for (const auto& command : commandTable())
         {
-            SCOPED_TRACE (juce::String (c.name) + ": " + spec.name);
-            const auto status = commandStatus (spec.id, c.context);
-            EXPECT_EQ (status.active, c.inactive.count (spec.id) == 0);
-            EXPECT_EQ (status.ticked, c.ticked.count (spec.id) == 1);
+            SCOPED_TRACE (juce::String (c.name) + ": " + command.name);
+            const auto status = commandStatus (command.id, c.context);
+            EXPECT_EQ (status.active, c.inactive.count (command.id) == 0);
+            EXPECT_EQ (status.ticked, c.ticked.count (command.id) == 1);
         }
 }
 

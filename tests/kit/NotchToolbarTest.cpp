@@ -18,18 +18,18 @@ struct EntrySpec
 
 struct Bar
 {
-    Bar (int orientation, bool attachedAtStart, std::initializer_list<EntrySpec> specs)
+    Bar (int orientation, bool attachedAtStart, std::initializer_list<EntrySpec> entries)
         : toolbar (orientation, attachedAtStart)
     {
-        for (const auto& spec : specs)
+        for (const auto& entry : entries)
         {
-            if (spec.buttons < 0)
+            if (entry.buttons < 0)
             {
-                items.push_back (toolbar.addButton (spec.group, "Loose"));
+                items.push_back (toolbar.addButton (entry.group, "Loose"));
                 continue;
             }
-            auto* notch = toolbar.addNotch (0, spec.group, false);
-            for (int i = 0; i < spec.buttons; ++i)
+            auto* notch = toolbar.addNotch (0, entry.group, false);
+            for (int i = 0; i < entry.buttons; ++i)
                 notch->addButton ("Button " + juce::String (i + 1));
             items.push_back (notch);
         }

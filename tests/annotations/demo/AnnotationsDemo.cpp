@@ -105,8 +105,8 @@ void AnnotationsDemo::wireHooks()
         to = standInRangeHigh (hz);
         return true;
     };
-    layer.snapBandCount = [] { return StandInSpectrum::bands; };
-    layer.rtaBandCount = [] { return StandInSpectrum::bands; };
+    layer.snapBandCount = [] { return StandInAnalyser::bands; };
+    layer.rtaBandCount = [] { return StandInAnalyser::bands; };
     layer.timelinePosition = [] { return 12.5; };
 
     const auto inHost = [this] (juce::Component& from, juce::Point<int> at) { return getLocalPoint (&from, at); };
@@ -122,7 +122,7 @@ void AnnotationsDemo::wireHooks()
         showPopover ([this, s] (auto anchor, auto area) { popover.showForSnapshot (s, anchor, area); },
                      inHost (layer, at));
     };
-    bubbles.snapBandCount = [] { return StandInSpectrum::bands; };
+    bubbles.snapBandCount = [] { return StandInAnalyser::bands; };
     bubbles.snapEnabled = [] { return true; };
     bubbles.onEditNote = [this, inHost] (AnnotationModel::Measurement* m, juce::Point<int> at) {
         showPopover ([this, m] (auto anchor, auto area) { popover.showForMeasurement (m, anchor, area); },

@@ -8,7 +8,7 @@
 #include "annotations/SnapshotsPanel.h"
 #include "kit/ChromeBackground.h"
 #include "kit/LedToolButton.h"
-#include "tests/annotations/demo/StandInSpectrum.h"
+#include "tests/annotations/demo/StandInAnalyser.h"
 
 namespace annotation_demo
 {
@@ -49,7 +49,7 @@ private:
     ChromeBackground background { *this };
     LedToolButton measureButton { "Measure" }, drawButton { "Draw" }, editButton { "Edit" };
     LedToolButton undoButton { "Undo" }, redoButton { "Redo" }, appearanceButton { "Appearance" };
-    StandInSpectrum spectrum { range };
+    StandInAnalyser spectrum { range };
     AnnotationLayer layer { model, range };
     MeasurementBubbleLayer bubbles { model, range };
     RangeSelector levelSelector { true, range, -148.0f, 20.0f, false };

@@ -1,6 +1,6 @@
 #include "tests/annotations/demo/DemoModel.h"
 
-#include "tests/annotations/demo/StandInSpectrum.h"
+#include "tests/annotations/demo/StandInAnalyser.h"
 
 #include <cmath>
 
@@ -71,7 +71,7 @@ void fillDemoModel (AnnotationModel& model)
     auto locked = std::make_unique<AnnotationModel::Stroke> (makeStroke (model, 1200.0f, 14000.0f, -10.0f, 18));
     locked->pointScale = 9;
     locked->drawingMode = 2;
-    locked->recompute (StandInSpectrum::bands);
+    locked->recompute (StandInAnalyser::bands);
     model.addStroke (std::move (locked));
 
     auto done = std::make_unique<AnnotationModel::Stroke> (makeStroke (model, 150.0f, 400.0f, -22.0f, 8));
@@ -87,7 +87,7 @@ void fillDemoModel (AnnotationModel& model)
     for (int bin = 0; bin < before->fftSize / 2; ++bin)
         before->fftMagnitudes.push_back (
             standInLevel ((float) ((double) juce::jmax (1, bin) * before->sampleRate / before->fftSize)) - 9.0f);
-    before->bandCount = StandInSpectrum::bands;
+    before->bandCount = StandInAnalyser::bands;
     for (int i = 0; i < before->bandCount; ++i)
     {
         const auto hz = AnnotationModel::bandCentreFrequency (i, before->bandCount);

@@ -156,18 +156,18 @@ public:
             { "Above", 0, 2, { 330, 60 } },
             { "Below", 0, 3, { 420, 60 } },
         };
-        for (const auto& spec : wheels)
+        for (const auto& setup : wheels)
         {
             auto& w = *cogs.emplace_back (std::make_unique<CogWheel>());
             addChildComponent (w);
             w.setIcon (Icons::cog);
             w.setNumPositions (3);
-            w.setSide (spec.side);
-            if (spec.position.has_value())
-                w.setCaptionPosition (*spec.position);
-            w.setCaption (spec.caption);
+            w.setSide (setup.side);
+            if (setup.position.has_value())
+                w.setCaptionPosition (*setup.position);
+            w.setCaption (setup.caption);
             w.setSelectedIndex (1, false);
-            w.setCentre (spec.centre);
+            w.setCentre (setup.centre);
             w.setShown (true);
         }
     }

@@ -1,34 +1,34 @@
-#include "annotations/SpectrumMapping.h"
+#include "annotations/PlotMapping.h"
 
 #include "annotations/AnnotationModel.h"
 
 #include <cmath>
 #include <limits>
 
-SpectrumMapping SpectrumMapping::of (const ViewportRange& range, float w, float h)
+PlotMapping PlotMapping::of (const ViewportRange& range, float w, float h)
 {
     return { w, h, range.minFrequency, range.maxFrequency, range.minLevel, range.maxLevel };
 }
 
-float SpectrumMapping::xOf (float hz) const
+float PlotMapping::xOf (float hz) const
 {
     const auto f = hz > 0.0f ? hz : std::numeric_limits<float>::min();
     return std::log (f / minFrequency) / std::log (maxFrequency / minFrequency) * width;
 }
 
-float SpectrumMapping::frequencyAt (float x) const
+float PlotMapping::frequencyAt (float x) const
 {
     if (width <= 0.0f)
         return minFrequency;
     return minFrequency * std::pow (maxFrequency / minFrequency, x / width);
 }
 
-float SpectrumMapping::yOf (float db) const
+float PlotMapping::yOf (float db) const
 {
     return (1.0f - (db - minLevel) / (maxLevel - minLevel)) * height;
 }
 
-float SpectrumMapping::levelAt (float y) const
+float PlotMapping::levelAt (float y) const
 {
     if (height <= 0.0f)
         return minLevel;

@@ -1,7 +1,7 @@
-#include "tests/annotations/demo/StandInSpectrum.h"
+#include "tests/annotations/demo/StandInAnalyser.h"
 
 #include "annotations/AnnotationModel.h"
-#include "annotations/SpectrumMapping.h"
+#include "annotations/PlotMapping.h"
 
 #include <cmath>
 
@@ -40,22 +40,22 @@ float standInWeight (float hz)
     return 0.5f + 0.5f * bump (std::log2 (hz / 1000.0f), 4.0f);
 }
 
-StandInSpectrum::StandInSpectrum (ViewportRange& r)
+StandInAnalyser::StandInAnalyser (ViewportRange& r)
     : range (r)
 {
     range.listeners.add (this);
     Theme::addListener (this);
 }
 
-StandInSpectrum::~StandInSpectrum()
+StandInAnalyser::~StandInAnalyser()
 {
     Theme::removeListener (this);
     range.listeners.remove (this);
 }
 
-void StandInSpectrum::paint (juce::Graphics& g)
+void StandInAnalyser::paint (juce::Graphics& g)
 {
-    const auto map = SpectrumMapping::of (range, (float) getWidth(), (float) getHeight());
+    const auto map = PlotMapping::of (range, (float) getWidth(), (float) getHeight());
     g.setColour (Theme::panelFill (1.0f).darker (Theme::isDark() ? 0.2f : 0.02f));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
 

@@ -6,13 +6,13 @@
     the frequency over the range's minFrequency..maxFrequency across the width, y the level over
     minLevel..maxLevel from the bottom (maxLevel at y 0). A copy of the range taken when it is made.
 */
-struct SpectrumMapping
+struct PlotMapping
 {
     float width = 0.0f, height = 0.0f;
     float minFrequency = 20.0f, maxFrequency = 20000.0f;
     float minLevel = -100.0f, maxLevel = 0.0f;
 
-    static SpectrumMapping of (const ViewportRange& range, float width, float height);
+    static PlotMapping of (const ViewportRange& range, float width, float height);
 
     // A frequency of 0 Hz or less (which a file can hold) is placed as the smallest positive one: far
     // off the left edge rather than at a NaN.

@@ -15,11 +15,11 @@ float standInRangeHigh (float hz);
 float standInWeight (float hz);
 
 // Paints the stand-in analyser (grid, band bars and the FFT curve) under the annotation components.
-class StandInSpectrum : public juce::Component, private ViewportRange::Listener, private Theme::Listener
+class StandInAnalyser : public juce::Component, private ViewportRange::Listener, private Theme::Listener
 {
 public:
-    explicit StandInSpectrum (ViewportRange& range);
-    ~StandInSpectrum() override;
+    explicit StandInAnalyser (ViewportRange& range);
+    ~StandInAnalyser() override;
 
     static constexpr int bands = 31;
 
