@@ -1,27 +1,9 @@
 #include "tests/annotations/demo/AnnotationsDemo.h"
-
-#include <iostream>
+#include "tests/support/ShowcaseApplication.h"
 
 namespace
 {
 using annotation_demo::AnnotationsDemo;
-
-class DemoWindow final : public juce::DocumentWindow
-{
-public:
-    DemoWindow()
-        : juce::DocumentWindow ("Kestrovane annotation kit", juce::Colours::black, juce::DocumentWindow::allButtons)
-    {
-        setUsingNativeTitleBar (true);
-        setContentOwned (new AnnotationsDemo(), true);
-        setResizable (true, false);
-        centreWithSize (getWidth(), getHeight());
-        setVisible (true);
-    }
-
-    AnnotationsDemo& getDemo() { return *static_cast<AnnotationsDemo*> (getContentComponent()); }
-    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
-};
 
 // Shows the demo in light and dark, lets it paint, checks that every component is on screen and inside the
 // window, and writes "annotations-demo-<mode>.png" into the folder.
@@ -103,52 +85,13 @@ private:
     juce::StringArray failures;
 };
 
-// Shows every annotation component for people to try. With "--screenshots [folder]" it writes the demo in
-// light and dark into the folder (else $KESTROVANE_TEST_OUTPUT) and exits, non-zero on any failure.
-class DemoApplication final : public juce::JUCEApplication
+// Shows every annotation component for people to try; with "--screenshots [folder]" writes the demo instead.
+class DemoApplication final : public kestrovane::testing::ShowcaseApplication<AnnotationsDemo, ScreenshotRun>
 {
 public:
-    const juce::String getApplicationName() override { return "annotations-demo"; }
-    const juce::String getApplicationVersion() override { return "1"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-
-    void initialise (const juce::String&) override
-    {
-        Theme::setStyle (1);
-        window = std::make_unique<DemoWindow>();
-        const auto args = getCommandLineParameterArray();
-        if (args.isEmpty() || args[0] != "--screenshots")
-            return;
-        // Out of the way of the windows that tests running alongside drive with the pointer.
-        window->setTopLeftPosition (0, 0);
-        auto folder = args.size() > 1
-                          ? juce::File::getCurrentWorkingDirectory().getChildFile (args[1])
-                          : juce::File (juce::SystemStats::getEnvironmentVariable (
-                                "KESTROVANE_TEST_OUTPUT", juce::File::getCurrentWorkingDirectory().getFullPathName()));
-        shots = std::make_unique<ScreenshotRun> (window->getDemo(), folder, [this, folder] (juce::Result result) {
-            if (result.failed())
-            {
-                std::cerr << result.getErrorMessage() << std::endl;
-                setApplicationReturnValue (1);
-            }
-            else
-            {
-                std::cout << "screenshots written to " << folder.getFullPathName() << std::endl;
-            }
-            quit();
-        });
-        shots->start();
-    }
-
-    void shutdown() override
-    {
-        shots.reset();
-        window.reset();
-    }
-
-private:
-    std::unique_ptr<DemoWindow> window;
-    std::unique_ptr<ScreenshotRun> shots;
+    DemoApplication()
+        : ShowcaseApplication ("annotations-demo", "Kestrovane annotation kit")
+    {}
 };
 } // namespace
 
