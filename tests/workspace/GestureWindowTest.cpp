@@ -245,6 +245,8 @@ TEST (RealInput, AnXLockHeldDownKeepsAFreeMoveOnItsLine)
     EXPECT_NEAR (w.node (child).position.z, p0.z, 1e-9);
     EXPECT_GT (std::abs (w.node (child).position.x - p0.x), 0.5);
     ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+    // Under load the release can reach the view after the pumping that follows the command.
+    pumpUntil ([&] { return w.impl().lockAxis == -1; }, 5000);
     EXPECT_EQ (w.impl().lockAxis, -1);
     w.expectOneUndoStepBackTo (before);
 }
