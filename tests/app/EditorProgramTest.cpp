@@ -257,17 +257,23 @@ TEST_F (EditorProgram, AnUnwritableSettingsFileIsReportedWhileTheLabelsStillTogg
     const auto before = settledPixels (window, "editor-labels-before.png");
 
     // View > Axis labels, the last of the menu's three rows.
-    runCommand ({ "xdotool", "windowfocus", "--sync", window });
-    clickAt (window, 232, 11); // "View" in the menu bar
     juce::String menu;
-    ASSERT_TRUE (waitUntil ([&] {
+    const auto menuOpened = [&] {
         juce::String ids;
         runCommand ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (process.pid()) }, &ids);
         for (const auto& id : juce::StringArray::fromLines (ids.trim()))
             if (id.trim().isNotEmpty() && id.trim() != window && isViewable (id.trim()))
                 menu = id.trim();
         return menu.isNotEmpty();
-    }));
+    };
+    // Under load a click can land before the window takes the pointer: it is given again if no menu opens.
+    for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt)
+    {
+        runCommand ({ "xdotool", "windowfocus", "--sync", window });
+        clickAt (window, 232, 11); // "View" in the menu bar
+        waitUntil (menuOpened, 5000);
+    }
+    ASSERT_TRUE (menu.isNotEmpty());
     const auto rows = windowGeometry (menu);
     clickAt (menu, rows.getWidth() / 2, rows.getHeight() * 5 / 6);
     answerBox ("editor-settings-unwritable-labels.png");
