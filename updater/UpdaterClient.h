@@ -93,8 +93,9 @@ public:
     static int compareVersions (const juce::String& a, const juce::String& b);
     static bool isNewerVersion (const juce::String& candidate, const juce::String& current);
 
-    // True when a successful check was recorded less than the interval ago (or in the future).
-    bool isWithinCheckInterval() const;
+    // True when a successful check was recorded less than the interval ago. A time in the future (a clock
+    // set back) is stored again as now, so that checks resume once the interval has passed.
+    bool isWithinCheckInterval();
     void recordCheckTime();
     bool shouldOfferVersion (const juce::String& version) const;
     void skipVersion (const juce::String& version);

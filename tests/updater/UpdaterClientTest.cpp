@@ -44,7 +44,14 @@ TEST (VersionComparison, FollowsNumbersThenSuffixes)
         { "v1.5", "1", -1 }, // a leading letter reads as 0
         { "1. 3", "1.3", 0 },
         { "", "0", 0 },
-        { "1.2-", "1.2", -1 }, // an empty suffix is still a suffix
+        { "1.2-", "1.2", 0 }, // both suffixes empty
+        { "1.2-", "1.2-", 0 },
+        { "1.2-", "1.2-beta", 1 }, // as the release itself
+        { "2147483648", "2147483647", 1 }, // components beyond 32 bits neither wrap
+        { "1.4294967297", "1.1", 1 },
+        { "1.99999999999999999999999", "1.99999999999999999999998", 1 }, // nor saturate
+        { "1.007", "1.7", 0 },
+        { "1.10abc", "1.9", 1 }, // the leading digits count
     };
     for (const auto& c : cases)
     {
@@ -103,6 +110,17 @@ TEST (ManifestParsing, RefusalsNameTheirReason)
           "Update manifest has an invalid size" },
         { "size beyond any integer", manifestWith (release + R"(, "size": 1e30)"),
           "Update manifest has an invalid size" },
+        { "a version with line breaks",
+          manifestWith (R"("version": "9.0\n\nSECURITY NOTICE: call this number", "url": "https://x/y")"),
+          "Update manifest has an invalid version" },
+        { "a version with a tab", manifestWith (R"("version": "9.0\t1")"), "Update manifest has an invalid version" },
+        { "a version with a C1 control", manifestWith (R"("version": "9.0\u0085")"),
+          "Update manifest has an invalid version" },
+        { "a version of 65 characters",
+          manifestWith (R"("version": ")" + juce::String::repeatedString ("9", 65) + "\""),
+          "Update manifest has an invalid version" },
+        { "a version of 500 KB", manifestWith (R"("version": ")" + juce::String::repeatedString ("9.", 250000) + "\""),
+          "Update manifest has an invalid version" },
     };
     for (const auto& c : cases)
     {
@@ -242,4 +260,19 @@ TEST (ManifestAddress, StripsTrailingSlashes)
         EXPECT_EQ (client.getManifestUrl(), c.url);
         EXPECT_EQ (client.getSettingsKeyPrefix(), "kestrovane.linux.");
     }
+}
+
+TEST (ManifestParsing, AVersionOfUpTo64PrintableCharactersIsOffered)
+{
+    const auto longest = "1." + juce::String::repeatedString ("9", 62);
+    const auto info =
+        UpdaterClient::parseManifest (manifestWith (R"("version": ")" + longest + "\""), "linux", "0.1.3");
+    EXPECT_EQ (info.error, "");
+    EXPECT_EQ (info.version, longest);
+    EXPECT_TRUE (info.available);
+
+    const auto accented =
+        UpdaterClient::parseManifest (manifestWith (R"("version": "2.0-b\u00eata")"), "linux", "0.1.3");
+    EXPECT_EQ (accented.error, "") << "printable text beyond ASCII is no control character";
+    EXPECT_TRUE (accented.available);
 }
