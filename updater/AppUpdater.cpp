@@ -191,12 +191,22 @@ struct AppUpdater::Impl
             return showMessage (
                 "Installation is unavailable: the application's unsaved-document guard has not been connected.", true);
 
+        // Found out before the download: a program started through a link could only be refused after it.
+        juce::File target;
+        try
+        {
+            target = options.executable == juce::File() ? getRunningExecutable() : options.executable;
+            failUnless (!target.isSymbolicLink(), "Self-update will not replace a symbolic link.");
+        }
+        catch (const Failure& failure)
+        {
+            return showMessage (failure.message, true);
+        }
+
         enter (Stage::downloading);
         auto staged = std::make_shared<Staged>();
-        const auto executable = options.executable;
         run (
-            [staged, info, executable] (Work& w) {
-                const auto target = executable == juce::File() ? getRunningExecutable() : executable;
+            [staged, info, target] (Work& w) {
                 // A lock left by an earlier failed install would stop the swap only after the editor quit.
                 checkNoStaleInstallLock (target);
                 *staged = stageUpdateBeside (target, info, w);

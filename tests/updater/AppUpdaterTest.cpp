@@ -567,6 +567,14 @@ TEST_F (UpdateFlow, InstallIsRefusedWithoutWhatItNeeds)
               };
           },
           "The unsaved-document guard is no longer available.", true },
+        // Last: the program stays a link.
+        { "a program started through a symbolic link",
+          [this] {
+              const auto real = app.getChildFile ("Kestrovane-real");
+              ASSERT_TRUE (executable.moveFileTo (real));
+              ASSERT_TRUE (real.createSymbolicLink (executable, false));
+          },
+          "Self-update will not replace a symbolic link.", false },
     };
     for (const auto& c : cases)
     {
