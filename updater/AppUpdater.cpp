@@ -134,6 +134,7 @@ struct AppUpdater::Impl
                                        userInitiated);
 
         client->recordCheckTime();
+        removeOldStagingFoldersLater();
         enter (Stage::idle);
         if (!info.available)
         {
@@ -150,6 +151,21 @@ struct AppUpdater::Impl
                 "The release must provide an HTTPS artifact and a valid SHA-256 checksum within the size limit.",
                 userInitiated);
         offer (info);
+    }
+
+    // Staging folders pile up beside the program, one per update tried; the newest ones are kept.
+    void removeOldStagingFoldersLater()
+    {
+        run (
+            [executable = options.executable] (Work&) {
+                try
+                {
+                    removeOldStagingFolders (executable == juce::File() ? getRunningExecutable() : executable);
+                }
+                catch (const Failure&)
+                {}
+            },
+            [] (Impl&) {});
     }
 
     // An automatic check runs at every start-up: offline, a box each time would only be in the way.
