@@ -115,16 +115,17 @@ struct AppUpdater::Impl
         run ([url, buffer] (Work& w) { fetchHttps (url, *buffer, manifestLimit, w, 0); },
              [buffer, userInitiated, checkingClient] (Impl& impl) {
                  if (checkingClient != nullptr)
-                     impl.judge (buffer->toUTF8(), userInitiated);
+                     impl.judge (orv::manifestTextFrom (buffer->getData(), buffer->getDataSize()), userInitiated);
              },
              [userInitiated] (Impl& impl, const juce::String& text) { impl.reportCheckFailure (text, userInitiated); });
         setStatus ("Checking for Kestrovane updates...");
     }
 
     // The check result: is this the app's manifest, is there something newer, may it be offered.
-    void judge (const juce::String& text, bool userInitiated)
+    void judge (const std::optional<juce::String>& body, bool userInitiated)
     {
-        const auto json = orv::parseManifestJson (text);
+        const auto text = body.value_or (juce::String());
+        const auto json = body ? orv::parseManifestJson (text) : std::nullopt;
         if (!json || (*json)["product"].toString() != "kestrovane" || (*json)["kind"].toString() != "app")
             return reportCheckFailure ("The update feed does not describe the Kestrovane app.", userInitiated);
 

@@ -113,16 +113,59 @@ bool UpdateInfo::isUsable() const
     return error.isEmpty() && version.isNotEmpty();
 }
 
+std::optional<juce::String> manifestTextFrom (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+        if (lead == 0)
+            return std::nullopt;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        const auto length = lead >= 0xC2 && lead <= 0xDF
+                                ? 2
+                                : (lead >= 0xE0 && lead <= 0xEF ? 3 : (lead >= 0xF0 && lead <= 0xF4 ? 4 : 0));
+        if (length == 0 || i + (size_t) length > size)
+            return std::nullopt;
+        juce::uint32 code = lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+        {
+            const auto next = bytes[i + (size_t) k];
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const juce::uint32 smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return std::nullopt;
+        i += (size_t) length;
+    }
+    const auto* text = static_cast<const char*> (data);
+    return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + size));
+}
+
+constexpr int maxIntegerDigits = 18;
+
 std::optional<juce::var> parseManifestJson (const juce::String& text)
 {
     // Counts brackets outside strings the way JUCE's parser reads them: either quote opens a string, a
     // backslash escapes the next character. Wherever the two would disagree the parser stops with an error
     // before it goes deeper, so the count is never below the depth it reaches.
+    // JUCE's parser also gathers a number's leading digits in a 64-bit integer without a bound, before
+    // it knows whether the number has a fraction: 19 digits may overflow it, so a longer run is refused.
     int depth = 0;
+    int digits = 0;
     juce::juce_wchar quote = 0;
     for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
+        digits = quote == 0 && juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
+        if (digits > maxIntegerDigits)
+            return std::nullopt;
         if (quote != 0)
         {
             if (c == '\\')
