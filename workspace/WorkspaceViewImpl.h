@@ -234,7 +234,9 @@ public:
     bool mouseInside = false, axisAimValid = false, dragged = false, suppressDrag = false;
     bool snapToAxis = true;
     juce::String dragNodeId, overrideHint, calloutTargetId;
-    juce::Point<double> axisScreenStep;
+    // Why the pressed inflexion cannot move, told again when Cmd/Ctrl is let go.
+    juce::String unmovableHint;
+    juce::Point<double> axisScreenStep; // view pixels per unit of distance along the dragged node's axis
     double dragStartAxisPosition = 0.0;
     double dragStartRadius = defaultInflexionRadius;
     juce::Point<float> dragStartMouse;
