@@ -714,6 +714,110 @@ TEST (Gestures, InflexionTool)
     EXPECT_EQ (g.document.state, before);
 }
 
+TEST (Gestures, ThePlacementGettersSkipAPointJustFilled)
+{
+    // A one-inflexion file to import, of the radius the placement is checked for.
+    const juce::TemporaryFile file (".kestrovane");
+    {
+        Document source;
+        testing::TreeBuilder sourceTree { source };
+        const auto child = sourceTree.addChild (sourceTree.root(), {}, defaultInflexionRadius, "Imported");
+        ASSERT_TRUE (source.save (file.getFile(), child).wasOk());
+    }
+    const auto expectImportable = [&] (Gestures& g) {
+        const auto point = g.view.getPlacementPoint();
+        const auto axisId = g.view.getPlacementAxisId();
+        const auto t = g.view.getPlacementAxisPosition();
+        EXPECT_TRUE (g.document.canPlaceInflexion (point, axisId, t, defaultInflexionRadius));
+        const auto imported = g.document.importSubtree (file.getFile(), point, axisId, t);
+        EXPECT_TRUE (imported.wasOk()) << imported.getErrorMessage();
+    };
+    const auto moveAlong = [] (Gestures& g, juce::Point<float> from, juce::Point<float> to) {
+        const auto steps = juce::jmax (1, (int) std::ceil (from.getDistanceFrom (to) / 2.0f));
+        for (int i = 0; i <= steps; ++i)
+            g.view.mouseMove (testing::mouseEventAt (g.view, from + (to - from) * ((float) i / (float) steps)));
+    };
+
+    {
+        SCOPED_TRACE ("free, at the centre");
+        Gestures g;
+        g.view.setTool (WorkspaceView::Tool::inflexion);
+        const juce::Point<float> centre (400.0f, 300.0f);
+        moveAlong (g, { 300.0f, 300.0f }, centre);
+        g.click (centre);
+        ASSERT_EQ (g.node (g.root).children.size(), 1u);
+        EXPECT_LT (vectorLength (g.node (g.node (g.root).children[0]).position), 1e-9);
+        EXPECT_GE (vectorLength (g.view.getPlacementPoint()), 2.0 * defaultInflexionRadius)
+            << "not the point just filled";
+        expectImportable (g);
+    }
+    {
+        SCOPED_TRACE ("on an axis");
+        Gestures g;
+        const auto x = g.tree.addAxis (g.root);
+        g.refresh();
+        g.view.setTool (WorkspaceView::Tool::inflexion);
+        const auto end = g.at (g.axis (x).pointAt (0.3));
+        moveAlong (g, g.at (g.axis (x).pointAt (0.7)), end);
+        g.click (end);
+        ASSERT_EQ (g.node (g.root).children.size(), 1u);
+        EXPECT_EQ (g.view.getPlacementAxisId(), x);
+        EXPECT_GT (g.view.getPlacementAxisPosition(), 0.3 + 0.05) << "the last free place the mouse passed";
+        expectImportable (g);
+    }
+}
+
+TEST (Gestures, ToolChangesUnderARendererFailureStillReachTheShell)
+{
+    Gestures g;
+    juce::StringArray statuses;
+    g.view.onStatusChanged = [&] (const juce::String& text) { statuses.add (text); };
+    g.impl().rendererStatus = rendererText::tooOld;
+    g.view.setTool (WorkspaceView::Tool::edge);
+    EXPECT_EQ (g.status(), juce::String (rendererText::tooOld));
+
+    // The shell reads the tool back and refreshes its buttons from the hook.
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        { "Escape back to Interact", [&] { g.key (juce::KeyPress::escapeKey); } },
+        { "a link mode",
+          [&] {
+              const auto child = g.tree.addChild (g.root, { 4.0, 0.0, 0.0 }, 1.0);
+              g.refresh();
+              g.document.select ({ Selection::Kind::inflexion, child });
+              g.view.beginLinkPick (WorkspaceView::LinkMode::linkAxis, child);
+          } },
+        { "Escape out of it", [&] { g.key (juce::KeyPress::escapeKey); } },
+        { "Escape with the Style Painter",
+          [&] {
+              g.view.setTool (WorkspaceView::Tool::stylePainter);
+              statuses.clear();
+              g.key (juce::KeyPress::escapeKey);
+          } },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        statuses.clear();
+        step.act();
+        EXPECT_FALSE (statuses.isEmpty()) << "the shell heard of it";
+        for (const auto& text : statuses)
+            EXPECT_EQ (text, juce::String (rendererText::tooOld)) << "the failure keeps the line";
+        EXPECT_EQ (g.status(), juce::String (rendererText::tooOld));
+    }
+    EXPECT_EQ (g.view.getTool(), WorkspaceView::Tool::interact);
+
+    statuses.clear();
+    g.view.mouseMove (testing::mouseEventAt (g.view, { 120.0f, 520.0f }));
+    g.view.mouseMove (testing::mouseEventAt (g.view, { 124.0f, 520.0f }));
+    EXPECT_TRUE (statuses.isEmpty()) << "nothing changed behind the failure: " << statuses.joinIntoString (" | ");
+    g.view.onStatusChanged = nullptr;
+}
+
 TEST (Gestures, AxisTool)
 {
     Gestures g;
