@@ -189,9 +189,15 @@ void WorkspaceView::Impl::refreshGhost()
     if (!placementPending)
         return;
     pendingPlacement = findInsertionPoint (placementMouse);
-    for (auto earlier = placementTrail.rbegin(); !pendingPlacement.valid && earlier != placementTrail.rend(); ++earlier)
-        if (const auto placement = findInsertionPoint (*earlier); placement.valid)
+    // Earlier points found filled leave the trail, so that refreshes while the newest stays filled (a
+    // drag over it, say) do not test them again and again.
+    while (!pendingPlacement.valid && !placementTrail.empty())
+    {
+        if (const auto placement = findInsertionPoint (placementTrail.back()); placement.valid)
             pendingPlacement = placement;
+        else
+            placementTrail.pop_back();
+    }
 }
 
 void WorkspaceView::Impl::rememberPlacement (juce::Point<float> mouse)
