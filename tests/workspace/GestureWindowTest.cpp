@@ -274,6 +274,24 @@ TEST (RealInput, AnAxisDragAcrossAWarpedCentreKeepsTheInflexionUnderThePointer)
         EXPECT_NEAR (w.node (child).axisPosition, t, 0.03);
     }
     EXPECT_EQ (w.document().undoStack.size(), 2u);
+
+    // Back on the short side, where the pointer left it, in both appearances.
+    ASSERT_TRUE (xdotool (w.dragCommands (w.at (w.node (child).position), w.at (axis.pointAt (-0.6)))));
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        w.shown.view.documentChanged();
+        ASSERT_TRUE (w.shown.waitForNewFrame());
+        const auto image = w.shown.capture();
+        ASSERT_TRUE (image.isValid());
+        const auto file =
+            testing::outputFolder().getChildFile (juce::String ("workspace-axis-drag-warped-") +
+                                                  (mode == Theme::ThemeMode::dark ? "dark" : "light") + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+    Theme::setMode (Theme::ThemeMode::light);
 }
 
 TEST (RealInput, EnteringAfterOrbitingNearlyAFullTurnTurnsTheShortWay)
