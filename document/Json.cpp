@@ -301,7 +301,7 @@ private:
         for (const auto& key : content->keys)
         {
             const auto* text = key.name.getCharPointer().getAddress();
-            if (std::strncmp (text, name.data(), name.size()) == 0 && text[name.size()] == 0)
+            if (text[0] == name[0] && std::strncmp (text, name.data(), name.size()) == 0 && text[name.size()] == 0)
                 return &key;
         }
         return nullptr;
