@@ -233,9 +233,8 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
         return refuse ("The document must contain UTF-8 JSON text.");
     // A text that parses is flat exactly when it is an object, as the parser keeps the same depth
     // limit: the scan for flatness runs only to tell which sentence a text that does not parse gets.
-    const auto* first = std::find_if_not (data, data + size, [] (char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    });
+    const auto* first =
+        std::find_if_not (data, data + size, [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
     if (first == data + size || *first != '{')
         return refuseAsNotFlat();
 
