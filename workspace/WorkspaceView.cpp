@@ -158,6 +158,14 @@ void WorkspaceView::setSidebarInset (int pixels)
     impl->syncFromDocument();
 }
 
+void WorkspaceView::setBreadcrumbSpan (juce::Range<int> span)
+{
+    if (span == impl->breadcrumbSpan)
+        return;
+    impl->breadcrumbSpan = span;
+    impl->syncBreadcrumb();
+}
+
 bool WorkspaceView::enterWorkspace (const juce::String& nodeId)
 {
     return impl->travelTo (nodeId);

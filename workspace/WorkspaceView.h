@@ -56,6 +56,9 @@ public:
     void documentChanged();
     // Pixels on the right covered by the open sidebar.
     void setSidebarInset (int pixels);
+    // The span of x the depth-path bar keeps to, clear of what the owner floats over the view's top; an
+    // empty range gives it the whole width.
+    void setBreadcrumbSpan (juce::Range<int> span);
     bool enterWorkspace (const juce::String& nodeId);
     bool leaveWorkspace();
     // After a document was opened: forgets every camera and restores the document's stored view.

@@ -110,6 +110,7 @@ public:
     // The depth-path bar and its picker.
     void syncBreadcrumb();
     void placeBreadcrumb (bool scrollToEnd);
+    int breadcrumbAvailable() const;
     void readPath (std::vector<juce::String>& path, std::vector<juce::String>& labels) const;
     int tokenWidth (const juce::String& label);
     void showDepthPicker();
@@ -201,6 +202,7 @@ public:
     std::vector<std::unique_ptr<BreadcrumbToken>> retiredTokens;
     BreadcrumbToken* collapsedToken = nullptr; // the "..." chip
     int breadcrumbWidth = -1; // available width the chips were laid out for
+    juce::Range<int> breadcrumbSpan; // where the bar may be; empty for anywhere
     std::vector<CalloutAnimation> calloutAnimations;
     std::shared_ptr<const CalloutList> callouts;
     std::shared_ptr<const MovementDrawing> movementDrawing;
