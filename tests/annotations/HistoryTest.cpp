@@ -40,7 +40,7 @@ TEST_F (HistoryFixture, KeepsTheNewestHundredStates)
     EXPECT_EQ (model.history.size(), 100);
     EXPECT_EQ (model.historyIndex, 100);
     // The oldest state (the empty model) is gone: the first kept one holds one measurement.
-    EXPECT_EQ (model.history[0]->getNumChildElements(), 1);
+    EXPECT_EQ (model.history[0]->measurements.size(), 1u);
 
     // The first undo parks the live state beyond the hundred; the next push trims it again.
     EXPECT_TRUE (model.undo());
