@@ -92,6 +92,9 @@ const AnnotationLayer::SnapshotOpacity& AnnotationLayer::snapshotOpacityFor (int
 
 juce::String AnnotationLayer::formatSigned (float value)
 {
+    // Negative zero counts as zero but prints its sign: "+-0.00".
+    if (value == 0.0f)
+        value = 0.0f;
     return (value >= 0.0f ? "+" : "") + juce::String (value, 2);
 }
 
