@@ -8,9 +8,9 @@ namespace
 {
 // Annotations > Snapshot > S > SP: no element of the format lies deeper.
 constexpr int deepestElement = 4;
-// No element of the format has more than 16 attributes, and the whole format has fewer than 64 names. JUCE keeps every
-// attribute name in one global sorted pool, so each new name moves all the others: the limits keep a
-// file from making parsing quadratic (and from filling the pool for the rest of the process).
+// No element of the format has more than 16 attributes, and the whole format has fewer than 64 names.
+// JUCE keeps every attribute name in one global sorted pool, so each new name moves all the others: the
+// limits keep a file from making parsing quadratic (and from filling the pool for the rest of the process).
 constexpr size_t mostAttributes = 64, mostAttributeNames = 256;
 
 /*  Decides, before JUCE's XML parser sees the text, whether that parser can be trusted with it. The
