@@ -36,6 +36,8 @@ public:
     std::function<void()> onLinkPickChanged;
     // Called with the new status text whenever the status line changes.
     std::function<void (const juce::String&)> onStatusChanged;
+    // On the message thread, soon after the render thread has drawn a frame (several frames may be told once).
+    std::function<void()> onFrameDrawn;
 
     // The shell places its top floating bars at this value + 14 px from the top of the view.
     static int getTopMargin();
