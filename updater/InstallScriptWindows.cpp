@@ -120,8 +120,8 @@ const char* const powerShellBody[] = {
     "            return 0",
     "        }",
     "",
-    "        $script:swapLock = [System.IO.File]::Open($lockPath, [System.IO.FileMode]::CreateNew, "
-    "[System.IO.FileAccess]::ReadWrite, [System.IO.FileShare]::None)",
+    ("        $script:swapLock = [System.IO.File]::Open($lockPath, [System.IO.FileMode]::CreateNew, "
+     "[System.IO.FileAccess]::ReadWrite, [System.IO.FileShare]::None)"),
     "        foreach ($path in @($target, $source, $root)) {",
     "            if (([System.IO.File]::GetAttributes($path) -band [System.IO.FileAttributes]::ReparsePoint) -ne 0) {",
     "                throw 'A swap path is a reparse point.'",

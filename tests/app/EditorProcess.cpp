@@ -32,7 +32,15 @@ namespace
 // The editor is started from scratch for each case, on a CI machine that runs other GUI tests beside it, and
 // the sanitizer build starts and draws several times slower: every bound is stretched, as a wait that is met
 // returns at once.
+// gcc names AddressSanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define KESTROVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTROVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(KESTROVANE_ADDRESS_SANITIZER)
 constexpr juce::uint32 waitScale = 4;
 #else
 constexpr juce::uint32 waitScale = 2;

@@ -16,6 +16,7 @@ namespace kestrovane::testing
 namespace
 {
 const juce::File testEditor { KESTROVANE_TEST_EDITOR };
+const juce::File newBuildProgram { KESTROVANE_TEST_NEW_BUILD }; // the editor, or a stand-in under the sanitizers
 
 // coreutils rather than JUCE's digest: under the sanitizers this program hashes a few MB/s, and the sanitizer
 // build's editor is some 320 MB.
@@ -45,9 +46,9 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     ASSERT_TRUE (testEditor.copyFileTo (executable));
     ASSERT_EQ (::chmod (executable.getFullPathName().toRawUTF8(), 0755), 0);
 
-    // The new build: the same program with bytes of its own at the end, so that it is told apart by its digest.
+    // The new build, with bytes of its own at the end, so that it is told apart by its digest.
     juce::MemoryBlock program;
-    ASSERT_TRUE (testEditor.loadFileAsData (program));
+    ASSERT_TRUE (newBuildProgram.loadFileAsData (program));
     program.append ("\nnew build 0.2.0\n", 17);
     const std::string payload (static_cast<const char*> (program.getData()), program.getSize());
     const auto release = server.files().getChildFile ("Kestrovane-0.2.0.zip");
@@ -97,8 +98,8 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     runCommand ({ "xdotool", "click", "1" });
 
     // The editor installs and ends by itself; the script puts the new build in place and starts it. The
-    // download and both digests take time in proportion to the program: the sanitizer build's is some 320 MB,
-    // which it fetches at a few MB/s and hashes at under 10 MB/s, where the optimised one's is 10 MB.
+    // download and both digests take time in proportion to the program: the sanitizer build's editor fetches
+    // at a few MB/s and hashes at under 10 MB/s, where the optimised one's is 10 MB.
     const auto installMs = 60000 + (int) (program.getSize() / 1000);
     EXPECT_EQ (editor.waitForExit (installMs), 0);
     juce::String restarted;
@@ -123,7 +124,7 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     EXPECT_TRUE (staging[0].getChildFile ("result.txt").loadFileAsString().startsWith ("Installed."));
     EXPECT_EQ (digestOf (staging[0].getChildFile ("previous-Kestrovane")), digestOf (testEditor));
 
-    // The new build is a whole editor: it ends as one, through its guard.
+    // The new build ends as the editor does, on SIGTERM (the editor through its guard).
     ::kill (newPid, SIGTERM);
     EXPECT_TRUE (waitUntil ([&] { return ::kill (newPid, 0) != 0; }, 20000));
 }

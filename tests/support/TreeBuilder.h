@@ -8,6 +8,10 @@ namespace kestrovane::testing
 // up exact geometry. The caller keeps the result valid.
 struct TreeBuilder
 {
+    explicit TreeBuilder (Document& d)
+        : document (d)
+    {}
+
     Document& document;
 
     juce::String addChild (const juce::String& parentId, Vec3 position, double radius = defaultInflexionRadius,

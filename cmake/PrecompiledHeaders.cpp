@@ -1,0 +1,1 @@
+// The translation unit that makes the precompiled JUCE headers (cmake/KestrovaneTargets.cmake).
