@@ -36,7 +36,8 @@ juce::File findCommandLineDocument (const juce::String& commandLine)
     for (auto token : juce::StringArray::fromTokens (commandLine, true))
     {
         token = token.unquoted();
-        if (!juce::File::isAbsolutePath (token))
+        // The shell expands "~" before the editor sees it: a "~" left in a token names a file called so.
+        if (token.startsWithChar ('~') || !juce::File::isAbsolutePath (token))
             continue;
         const juce::File file (token);
         if (file.existsAsFile() && isRegularFile (file) && file.hasFileExtension ("inflexion;inflextion"))
@@ -108,6 +109,21 @@ void Application::anotherInstanceStarted (const juce::String& commandLine)
     openCommandLineFile (commandLine);
 }
 
+namespace
+{
+// Lives as long as a quit request can still be carried out; once the guard has dropped it, says so.
+struct QuitAttempt
+{
+    ~QuitAttempt()
+    {
+        if (!quitting && onDropped)
+            onDropped();
+    }
+    bool quitting = false;
+    std::function<void()> onDropped;
+};
+} // namespace
+
 void Application::systemRequestedQuit()
 {
     if (mainWindow == nullptr)
@@ -115,7 +131,24 @@ void Application::systemRequestedQuit()
         quit();
         return;
     }
-    mainWindow->getMainComponent().requestQuit ([] { juce::JUCEApplicationBase::quit(); });
+    // A request while one waits or is being asked is the same request.
+    if (quitUnderWay)
+        return;
+    quitUnderWay = true;
+    // Meanwhile later launches are not taken: this editor may end before their document is open, and a
+    // launch only ends well for a document that will open.
+    if (instance != nullptr)
+        instance->setTakingCommandLines (false);
+    auto attempt = std::make_shared<QuitAttempt>();
+    attempt->onDropped = [this] {
+        quitUnderWay = false;
+        if (instance != nullptr)
+            instance->setTakingCommandLines (true);
+    };
+    mainWindow->getMainComponent().requestQuit ([attempt] {
+        attempt->quitting = true;
+        juce::JUCEApplicationBase::quit();
+    });
 }
 
 void Application::openCommandLineFile (const juce::String& commandLine)

@@ -3,6 +3,7 @@
 #include "app/FileNames.h"
 #include "app/MainComponentImpl.h"
 #include "app/PlatformFiles.h"
+#include "updater/AppUpdater.h"
 
 #include <limits>
 
@@ -22,19 +23,21 @@ using SafeOwner = juce::Component::SafePointer<MainComponent>;
 
 void MainComponent::requestQuit (std::function<void()> quit)
 {
-    if (impl->isUpdaterBusy())
-        return;
-    impl->guardUnsaved (std::move (quit));
+    // A check or a download never holds a quit back: it is cancelled once nothing else does.
+    impl->pendingRequests.add (
+        [&self = *impl] { return !self.busy && (self.updater == nullptr || self.updater->stopForQuit()); },
+        [&self = *impl, quit = std::move (quit)] { self.guardUnsaved (quit); });
 }
 
 void MainComponent::openDocument (const juce::File& file)
 {
-    if (impl->isUpdaterBusy())
-        return;
-    impl->guardUnsaved ([safeOwner = SafeOwner (this), file] {
-        if (safeOwner != nullptr)
-            safeOwner->impl->openResult (file);
-    });
+    impl->pendingRequests.add ([&self = *impl] { return !self.busy && !self.isUpdaterBusy(); },
+                               [&self = *impl, file] {
+                                   self.guardUnsaved ([safeOwner = SafeOwner (&self.owner), file] {
+                                       if (safeOwner != nullptr)
+                                           safeOwner->impl->openResult (file);
+                                   });
+                               });
 }
 
 bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
@@ -315,7 +318,11 @@ juce::File MainComponent::Impl::suggestedFile() const
 {
     if (document.file != juce::File())
         return document.file;
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Untitled.inflexion");
+    // A fresh or minimal account may have no documents folder: a dialog opened on a missing one cannot save.
+    auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    if (!folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return folder.getChildFile ("Untitled.inflexion");
 }
 
 void MainComponent::Impl::documentChanged()

@@ -44,10 +44,10 @@ public:
 
     void themeChanged() override;
 
-    // Asks the unsaved-changes guard and calls quit when the user may go on; dropped while the updater
-    // is busy or another question is open.
+    // Asks the unsaved-changes guard and calls quit when the user may go on. While a question, a dialog
+    // or the user's update holds the editor, the request waits for it; a check or download is cancelled.
     void requestQuit (std::function<void()> quit);
-    // Opens the document after the unsaved-changes guard; ignored while the updater is busy.
+    // Opens the document after the unsaved-changes guard, once nothing holds the editor.
     void openDocument (const juce::File& file);
 
     juce::ApplicationCommandManager& getCommandManager();
