@@ -109,21 +109,6 @@ void Application::anotherInstanceStarted (const juce::String& commandLine)
     openCommandLineFile (commandLine);
 }
 
-namespace
-{
-// Lives as long as a quit request can still be carried out; once the guard has dropped it, says so.
-struct QuitAttempt
-{
-    ~QuitAttempt()
-    {
-        if (!quitting && onDropped)
-            onDropped();
-    }
-    bool quitting = false;
-    std::function<void()> onDropped;
-};
-} // namespace
-
 void Application::systemRequestedQuit()
 {
     if (mainWindow == nullptr)
@@ -131,24 +116,13 @@ void Application::systemRequestedQuit()
         quit();
         return;
     }
-    // A request while one waits or is being asked is the same request.
-    if (quitUnderWay)
-        return;
-    quitUnderWay = true;
-    // Meanwhile later launches are not taken: this editor may end before their document is open, and a
-    // launch only ends well for a document that will open.
-    if (instance != nullptr)
-        instance->setTakingCommandLines (false);
-    auto attempt = std::make_shared<QuitAttempt>();
-    attempt->onDropped = [this] {
-        quitUnderWay = false;
-        if (instance != nullptr)
-            instance->setTakingCommandLines (true);
-    };
-    mainWindow->getMainComponent().requestQuit ([attempt] {
-        attempt->quitting = true;
-        juce::JUCEApplicationBase::quit();
-    });
+    // While a quit is under way later launches are not taken: this editor may end before their document is
+    // open, and a launch only ends well for a document that will open.
+    mainWindow->getMainComponent().requestQuit ([] { juce::JUCEApplicationBase::quit(); },
+                                                [this] (bool underWay) {
+                                                    if (instance != nullptr)
+                                                        instance->setTakingCommandLines (!underWay);
+                                                });
 }
 
 void Application::openCommandLineFile (const juce::String& commandLine)

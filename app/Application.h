@@ -55,7 +55,6 @@ public:
 private:
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<QuitSignals> quitSignals;
-    bool quitUnderWay = false;
 };
 
 juce::JUCEApplicationBase* createApplication();

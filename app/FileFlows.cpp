@@ -19,14 +19,40 @@ constexpr const char* wildcard = "*.inflexion;*.inflextion";
 constexpr const char* extensions = "inflexion;inflextion";
 
 using SafeOwner = juce::Component::SafePointer<MainComponent>;
+
+// Lives as long as a quit request can still be carried out; dropped without quitting, it says so.
+struct QuitAttempt
+{
+    ~QuitAttempt()
+    {
+        if (!quitting && onDropped)
+            onDropped();
+    }
+    bool quitting = false;
+    std::function<void()> onDropped;
+};
 } // namespace
 
-void MainComponent::requestQuit (std::function<void()> quit)
+void MainComponent::requestQuit (std::function<void()> quit, std::function<void (bool)> underWay)
 {
+    if (!impl->quitUnderWay.expired())
+        return;
+    auto attempt = std::make_shared<QuitAttempt>();
+    impl->quitUnderWay = attempt;
+    if (underWay)
+    {
+        underWay (true);
+        attempt->onDropped = [underWay] { underWay (false); };
+    }
     // A check or a download never holds a quit back: it is cancelled once nothing else does.
     impl->pendingRequests.add (
         [&self = *impl] { return !self.busy && (self.updater == nullptr || self.updater->stopForQuit()); },
-        [&self = *impl, quit = std::move (quit)] { self.guardUnsaved (quit); });
+        [&self = *impl, quit = std::move (quit), attempt] {
+            self.guardUnsaved ([quit, attempt] {
+                attempt->quitting = true;
+                quit();
+            });
+        });
 }
 
 void MainComponent::openDocument (const juce::File& file)

@@ -94,6 +94,8 @@ struct MainComponent::Impl
     bool busy = false;
     // Opens and quits that came while the editor was held; destroyed before what they use.
     PendingRequests pendingRequests;
+    // Alive while a quit request waits, is being asked or is carried out.
+    std::weak_ptr<void> quitUnderWay;
     SidebarSlide slide { owner };
     bool compact = false;
     OverlayScrim scrim;
