@@ -1,14 +1,12 @@
 #include "document/Document.h"
 #include "tests/app/EditorInput.h"
 #include "tests/app/EditorProcess.h"
+#include "tests/support/SilentTcpServer.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstring>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,50 +34,6 @@ juce::File writeEmptyDocument (const juce::File& file)
     EXPECT_TRUE (Document().save (file).wasOk());
     return file;
 }
-
-// A TCP port on loopback that takes every connection and never says a word: an update feed whose TLS
-// handshake never starts.
-class SilentServer
-{
-public:
-    SilentServer()
-    {
-        listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        socklen_t size = sizeof (address);
-        EXPECT_EQ (::bind (listener, (sockaddr*) &address, sizeof (address)), 0);
-        EXPECT_EQ (::listen (listener, 16), 0);
-        EXPECT_EQ (::getsockname (listener, (sockaddr*) &address, &size), 0);
-        port = ntohs (address.sin_port);
-        thread = std::thread ([this] {
-            while (!stopping)
-            {
-                pollfd p { listener, POLLIN, 0 };
-                if (::poll (&p, 1, 50) == 1)
-                    held.push_back (::accept (listener, nullptr, nullptr));
-            }
-        });
-    }
-    ~SilentServer()
-    {
-        stopping = true;
-        thread.join();
-        for (const auto fd : held)
-            ::close (fd);
-        ::close (listener);
-    }
-    juce::String url() const { return "https://127.0.0.1:" + juce::String (port); }
-    size_t connections() const { return held.size(); }
-
-private:
-    int listener = -1;
-    int port = 0;
-    std::atomic<bool> stopping { false };
-    std::vector<int> held;
-    std::thread thread;
-};
 
 struct EditorRequests : EditorUserTest
 {
@@ -310,7 +264,8 @@ TEST_F (EditorRequests, ARuntimeFolderTooLongForASocketStillKeepsOneEditor)
 
 TEST_F (EditorRequests, AHangingUpdateCheckHoldsBackNeitherEditsNorSaveNorQuit)
 {
-    SilentServer feed;
+    SilentTcpServer feed;
+    ASSERT_TRUE (feed.isListening());
     user.environment["KESTROVANE_UPDATE_FEED"] = feed.url();
     auto process = std::make_unique<EditorProcess> (editor, juce::StringArray(), user);
     const auto window = process->findWindow (untitled);
