@@ -83,6 +83,8 @@ TEST_F (EditorRequests, TheFirstSaveOnAnAccountWithoutADocumentsFolderSavesAFile
     const auto dialog = openDialog (window, "ctrl+s", "Save workspace");
     ASSERT_TRUE (dialog.isNotEmpty());
     ASSERT_TRUE (focus (dialog));
+    // The dialog opens on the home folder, with the proposed name in its file box.
+    EXPECT_TRUE (waitUntil ([&] { return saveWindowShot (dialog, "editor-first-save-no-documents.png"); }));
     keys ({ "Return" });
     EXPECT_TRUE (waitUntil ([&] { return windowName (window) == untitled; }, 10000)) << windowName (window);
     const auto saved = user.home().getChildFile ("Untitled.inflexion");
