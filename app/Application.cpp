@@ -36,7 +36,8 @@ juce::File findCommandLineDocument (const juce::String& commandLine)
     for (auto token : juce::StringArray::fromTokens (commandLine, true))
     {
         token = token.unquoted();
-        if (!juce::File::isAbsolutePath (token))
+        // The shell expands "~" before the editor sees it: a "~" left in a token names a file called so.
+        if (token.startsWithChar ('~') || !juce::File::isAbsolutePath (token))
             continue;
         const juce::File file (token);
         if (file.existsAsFile() && isRegularFile (file) && file.hasFileExtension ("inflexion;inflextion"))
@@ -115,7 +116,13 @@ void Application::systemRequestedQuit()
         quit();
         return;
     }
-    mainWindow->getMainComponent().requestQuit ([] { juce::JUCEApplicationBase::quit(); });
+    // While a quit is under way later launches are not taken: this editor may end before their document is
+    // open, and a launch only ends well for a document that will open.
+    mainWindow->getMainComponent().requestQuit ([] { juce::JUCEApplicationBase::quit(); },
+                                                [this] (bool underWay) {
+                                                    if (instance != nullptr)
+                                                        instance->setTakingCommandLines (!underWay);
+                                                });
 }
 
 void Application::openCommandLineFile (const juce::String& commandLine)

@@ -25,7 +25,8 @@ public:
 
 // The first token of the command line that is an absolute path to an existing regular file with the
 // extension "inflexion" or "inflextion" (either case); a double-quoted token may hold spaces. None: an
-// empty File. A FIFO or device with such a name is passed over without being opened.
+// empty File. A FIFO or device with such a name is passed over without being opened, and so is a token
+// that starts with "~", which the shell would have expanded.
 juce::File findCommandLineDocument (const juce::String& commandLine);
 
 /*  The editor as a JUCE application: one instance per user (a second launch hands its command line to

@@ -3,6 +3,7 @@
 #include "app/FileNames.h"
 #include "app/MainComponentImpl.h"
 #include "app/PlatformFiles.h"
+#include "updater/AppUpdater.h"
 
 #include <limits>
 
@@ -18,23 +19,51 @@ constexpr const char* wildcard = "*.inflexion;*.inflextion";
 constexpr const char* extensions = "inflexion;inflextion";
 
 using SafeOwner = juce::Component::SafePointer<MainComponent>;
+
+// Lives as long as a quit request can still be carried out; dropped without quitting, it says so.
+struct QuitAttempt
+{
+    ~QuitAttempt()
+    {
+        if (!quitting && onDropped)
+            onDropped();
+    }
+    bool quitting = false;
+    std::function<void()> onDropped;
+};
 } // namespace
 
-void MainComponent::requestQuit (std::function<void()> quit)
+void MainComponent::requestQuit (std::function<void()> quit, std::function<void (bool)> underWay)
 {
-    if (impl->isUpdaterBusy())
+    if (!impl->quitUnderWay.expired())
         return;
-    impl->guardUnsaved (std::move (quit));
+    auto attempt = std::make_shared<QuitAttempt>();
+    impl->quitUnderWay = attempt;
+    if (underWay)
+    {
+        underWay (true);
+        attempt->onDropped = [underWay] { underWay (false); };
+    }
+    // A check or a download never holds a quit back: it is cancelled once nothing else does.
+    impl->pendingRequests.add (
+        [&self = *impl] { return !self.busy && (self.updater == nullptr || self.updater->stopForQuit()); },
+        [&self = *impl, quit = std::move (quit), attempt] {
+            self.guardUnsaved ([quit, attempt] {
+                attempt->quitting = true;
+                quit();
+            });
+        });
 }
 
 void MainComponent::openDocument (const juce::File& file)
 {
-    if (impl->isUpdaterBusy())
-        return;
-    impl->guardUnsaved ([safeOwner = SafeOwner (this), file] {
-        if (safeOwner != nullptr)
-            safeOwner->impl->openResult (file);
-    });
+    impl->pendingRequests.add ([&self = *impl] { return !self.busy && !self.isUpdaterBusy(); },
+                               [&self = *impl, file] {
+                                   self.guardUnsaved ([safeOwner = SafeOwner (&self.owner), file] {
+                                       if (safeOwner != nullptr)
+                                           safeOwner->impl->openResult (file);
+                                   });
+                               });
 }
 
 bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
@@ -315,7 +344,11 @@ juce::File MainComponent::Impl::suggestedFile() const
 {
     if (document.file != juce::File())
         return document.file;
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Untitled.inflexion");
+    // A fresh or minimal account may have no documents folder: a dialog opened on a missing one cannot save.
+    auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    if (!folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return folder.getChildFile ("Untitled.inflexion");
 }
 
 void MainComponent::Impl::documentChanged()

@@ -44,10 +44,12 @@ public:
 
     void themeChanged() override;
 
-    // Asks the unsaved-changes guard and calls quit when the user may go on; dropped while the updater
-    // is busy or another question is open.
-    void requestQuit (std::function<void()> quit);
-    // Opens the document after the unsaved-changes guard; ignored while the updater is busy.
+    // Asks the unsaved-changes guard and calls quit when the user may go on. While a question, a dialog
+    // or the user's update holds the editor, the request waits for it; a check or download is cancelled.
+    // A request while one waits or is being asked is the same request and is dropped. underWay, when
+    // given, hears true now and false once the request is dropped without quitting (the user stayed).
+    void requestQuit (std::function<void()> quit, std::function<void (bool underWay)> underWay = nullptr);
+    // Opens the document after the unsaved-changes guard, once nothing holds the editor.
     void openDocument (const juce::File& file);
 
     juce::ApplicationCommandManager& getCommandManager();

@@ -5,6 +5,7 @@
 #include "app/ControlsReference.h"
 #include "app/FloatingBars.h"
 #include "app/MainComponent.h"
+#include "app/PendingRequests.h"
 #include "app/PropertiesPanel.h"
 #include "app/QueuedInputWake.h"
 #include "app/SidebarSlide.h"
@@ -91,6 +92,10 @@ struct MainComponent::Impl
     LedToolButton* rotateButton = nullptr;
     bool sidebarOpen = true;
     bool busy = false;
+    // Opens and quits that came while the editor was held; destroyed before what they use.
+    PendingRequests pendingRequests;
+    // Alive while a quit request waits, is being asked or is carried out.
+    std::weak_ptr<void> quitUnderWay;
     SidebarSlide slide { owner };
     bool compact = false;
     OverlayScrim scrim;

@@ -23,7 +23,7 @@ public:
         running, // this process is the instance; later launches reach onCommandLine
         handedOver, // another instance took the command line: this process should end
         noAnswer, // another instance holds the lock but did not take the command line in time
-        alone // the folder cannot be used: this process runs without the single-instance behaviour
+        alone // no lock could be had anywhere: this process runs without the single-instance behaviour
     };
 
     struct Claim
@@ -35,11 +35,16 @@ public:
     // $XDG_RUNTIME_DIR/kestrovane when XDG_RUNTIME_DIR names a folder of this user, else
     // /tmp/kestrovane-<uid>.
     static juce::File defaultFolder();
+    // Where claim listens when the given folder cannot be used: a short name in /tmp made from its path.
+    static juce::File fallbackFolder (const juce::File& folder);
 
     /*  Becomes the instance, or hands commandLine to the one that runs, trying for up to timeoutMs while
-        that one is still starting. The folder is created with mode 0700 when missing; one of another user,
-        or not a folder, is refused. onCommandLine is called on the message thread with each later launch's
-        command line while the returned instance lives.
+        that one is still starting or about to quit. The folder is created with mode 0700 when missing; one
+        of another user, or not a folder, or one whose socket path is too long for an address, is replaced
+        by a short folder in /tmp named after it. Where none can be used, the lock alone (in the settings
+        folder) keeps one editor, said once on standard error: later launches then get noAnswer. Alone
+        only when even that lock cannot be had. onCommandLine is called on the message thread with each
+        later launch's confirmed command line while the returned instance lives.
     */
     static Claim claim (const juce::File& folder, const juce::String& commandLine,
                         std::function<void (const juce::String&)> onCommandLine, int timeoutMs = 5000);
@@ -47,13 +52,16 @@ public:
     // Stops listening, removes the socket and releases the lock. Message thread.
     ~SingleInstance();
 
-    // The longest command line handed over; longer ones are dropped.
-    static constexpr size_t maxCommandLineBytes = 1 << 20;
+    // While false, later launches are closed unanswered and wait for the next instance: this one may end
+    // before their document would open. Any thread.
+    void setTakingCommandLines (bool shouldTake);
 
     struct Impl;
 
 private:
     explicit SingleInstance (std::unique_ptr<Impl>);
+    static Claim claimIn (const juce::File& folder, bool listening, const juce::String& commandLine,
+                          std::function<void (const juce::String&)> onCommandLine, int timeoutMs);
     std::unique_ptr<Impl> impl;
 
     JUCE_DECLARE_NON_COPYABLE (SingleInstance)

@@ -1,9 +1,13 @@
 #include "app/SingleInstance.h"
 
+#include "app/HandoverMessage.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -11,6 +15,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrovane
 {
@@ -18,7 +23,6 @@ namespace
 {
 constexpr const char* lockName = "Kestrovane.lock";
 constexpr const char* socketName = "Kestrovane.socket";
-constexpr char acknowledgement = 'k';
 constexpr int readTimeoutMs = 2000;
 
 class Descriptor
@@ -78,6 +82,12 @@ bool makeAddress (const juce::File& socketFile, sockaddr_un& address)
     return true;
 }
 
+// With no private folder to listen in, the lock alone keeps one editor per user; it lives with the settings.
+juce::File lockOnlyFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Kestrovane");
+}
+
 bool peerIsThisUser (int fd)
 {
     ucred credentials {};
@@ -119,7 +129,7 @@ bool writeAll (int fd, const char* data, size_t size, juce::int64 deadline)
     return true;
 }
 
-enum class Handover
+enum class HandoverResult
 {
     delivered,
     notListening, // nobody accepts connections at the socket yet, or the holder closed it unanswered: it is ending
@@ -131,33 +141,51 @@ bool connectionClosed (int error)
     return error == EPIPE || error == ECONNRESET || error == ENOTCONN;
 }
 
-Handover handOver (const juce::File& socketFile, const juce::String& commandLine, juce::int64 deadline)
+HandoverResult handOver (const juce::File& socketFile, const juce::String& commandLine, juce::int64 deadline)
 {
     sockaddr_un address {};
     if (!makeAddress (socketFile, address))
-        return Handover::failed;
+        return HandoverResult::failed;
     const Descriptor fd { ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) };
     if (!fd.valid())
-        return Handover::failed;
+        return HandoverResult::failed;
     if (::connect (fd.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
-        return errno == ENOENT || errno == ECONNREFUSED ? Handover::notListening : Handover::failed;
+        return errno == ENOENT || errno == ECONNREFUSED ? HandoverResult::notListening : HandoverResult::failed;
     // A socket planted by someone else is never told anything.
     if (!peerIsThisUser (fd.get()))
-        return Handover::failed;
+        return HandoverResult::failed;
 
-    const auto text = commandLine.toStdString();
+    auto text = commandLine.toStdString();
+    text.push_back (Handover::terminator);
     errno = 0;
-    if (!writeAll (fd.get(), text.data(), text.size(), deadline) || ::shutdown (fd.get(), SHUT_WR) != 0)
-        return connectionClosed (errno) ? Handover::notListening : Handover::failed;
+    if (!writeAll (fd.get(), text.data(), text.size(), deadline))
+        return connectionClosed (errno) ? HandoverResult::notListening : HandoverResult::failed;
     if (!waitFor (fd.get(), POLLIN, deadline))
-        return Handover::failed;
-    // An instance on its way out stops serving and closes what is still queued; the next holder will answer.
+        return HandoverResult::failed;
+    // An instance on its way out, or about to quit, closes unanswered; the next holder will answer.
     char reply = 0;
     const auto n = ::recv (fd.get(), &reply, 1, 0);
     if (n == 0 || (n < 0 && connectionClosed (errno)))
-        return Handover::notListening;
-    return n == 1 && reply == acknowledgement ? Handover::delivered : Handover::failed;
+        return HandoverResult::notListening;
+    if (n != 1 || reply != Handover::acknowledgement)
+        return HandoverResult::failed;
+    // Confirmed only while this launch still waits: once it has given up, the instance must not act.
+    if ((juce::int64) juce::Time::getMillisecondCounter() >= deadline)
+        return HandoverResult::failed;
+    errno = 0;
+    if (!writeAll (fd.get(), &Handover::confirmation, 1, deadline))
+        return connectionClosed (errno) ? HandoverResult::notListening : HandoverResult::failed;
+    return HandoverResult::delivered;
 }
+
+// One launch being served: its message, then, once answered, its confirmation.
+struct Connection
+{
+    Descriptor fd;
+    juce::int64 deadline = 0;
+    HandoverReader reader;
+    bool answered = false;
+};
 } // namespace
 
 struct SingleInstance::Impl
@@ -168,7 +196,12 @@ struct SingleInstance::Impl
     Descriptor wakeRead, wakeWrite;
     // Cleared once the instance is gone, so that command lines still queued for the message thread are dropped.
     std::shared_ptr<std::function<void (const juce::String&)>> onCommandLine;
+    std::atomic<bool> taking { true };
     std::thread thread;
+
+    // Enough for every launch a person makes at once; silent clients beyond it wait in the backlog until
+    // their predecessors' deadlines pass.
+    static constexpr size_t maxConnections = 32;
 
     ~Impl()
     {
@@ -185,56 +218,78 @@ struct SingleInstance::Impl
             ::unlink (socketFile.getFullPathName().toRawUTF8());
     }
 
+    // Serves every connection at once, each against its own deadline, and ends as soon as it is woken.
     void listen()
     {
+        std::vector<Connection> connections;
+        std::vector<pollfd> polled;
         for (;;)
         {
-            pollfd p[2] { { listener.get(), POLLIN, 0 }, { wakeRead.get(), POLLIN, 0 } };
-            if (::poll (p, 2, -1) < 0)
+            const auto now = (juce::int64) juce::Time::getMillisecondCounter();
+            std::erase_if (connections, [now] (const Connection& c) { return c.deadline <= now; });
+            int timeout = -1;
+            polled.clear();
+            polled.push_back ({ wakeRead.get(), POLLIN, 0 });
+            polled.push_back ({ connections.size() < maxConnections ? listener.get() : -1, POLLIN, 0 });
+            for (const auto& c : connections)
+            {
+                polled.push_back ({ c.fd.get(), POLLIN, 0 });
+                const auto left = (int) (c.deadline - now);
+                timeout = timeout < 0 ? left : juce::jmin (timeout, left);
+            }
+            if (::poll (polled.data(), (nfds_t) polled.size(), timeout) < 0)
             {
                 if (errno == EINTR)
                     continue;
                 return;
             }
-            if (p[1].revents != 0)
+            if (polled[0].revents != 0)
                 return;
-            if ((p[0].revents & POLLIN) == 0)
-                continue;
-            const Descriptor client { ::accept4 (listener.get(), nullptr, nullptr, SOCK_CLOEXEC) };
-            if (client.valid() && peerIsThisUser (client.get()))
-                serve (client.get());
+
+            for (size_t i = connections.size(); i-- > 0;)
+                if (polled[i + 2].revents != 0 && !serve (connections[i]))
+                    connections.erase (connections.begin() + (std::ptrdiff_t) i);
+
+            if ((polled[1].revents & POLLIN) != 0)
+            {
+                Descriptor client { ::accept4 (listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK) };
+                if (client.valid() && peerIsThisUser (client.get()))
+                    connections.push_back (
+                        { std::move (client), (juce::int64) juce::Time::getMillisecondCounter() + readTimeoutMs });
+            }
         }
     }
 
-    void serve (int fd)
+    // Reads what has arrived; false once the connection is done with.
+    bool serve (Connection& c)
     {
-        const auto deadline = (juce::int64) juce::Time::getMillisecondCounter() + readTimeoutMs;
-        std::string text;
         char buffer[4096];
-        for (;;)
+        const auto n = ::recv (c.fd.get(), buffer, sizeof (buffer), 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return true;
+        if (n <= 0)
+            return false;
+        if (c.answered)
         {
-            if (!waitFor (fd, POLLIN, deadline))
-                return;
-            const auto n = ::recv (fd, buffer, sizeof (buffer), 0);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return;
-            if (n == 0)
-                break;
-            text.append (buffer, (size_t) n);
-            if (text.size() > maxCommandLineBytes)
-                return;
+            if (n == 1 && buffer[0] == Handover::confirmation)
+                deliver (c.reader.commandLine());
+            return false;
         }
-        if (!juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()))
-            return;
+        if (c.reader.take (buffer, (size_t) n) != HandoverReader::State::complete)
+            return c.reader.state() == HandoverReader::State::reading;
+        // Not taken while the editor is about to quit: the launch then waits for the next editor.
+        if (!taking.load())
+            return false;
+        c.answered = ::send (c.fd.get(), &Handover::acknowledgement, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
+        return c.answered;
+    }
 
-        juce::MessageManager::callAsync (
-            [handler = onCommandLine, line = juce::String::fromUTF8 (text.data(), (int) text.size())] {
-                if (*handler)
-                    (*handler) (line);
-            });
-        (void) writeAll (fd, &acknowledgement, 1, deadline);
+    void deliver (const juce::String& line)
+    {
+        juce::MessageManager::callAsync ([handler = onCommandLine, line] {
+            if (*handler)
+                (*handler) (line);
+        });
     }
 };
 
@@ -243,6 +298,13 @@ SingleInstance::SingleInstance (std::unique_ptr<Impl> i)
 {}
 
 SingleInstance::~SingleInstance() = default;
+
+// The same for every launch that was given that folder, and short enough for any socket address.
+juce::File SingleInstance::fallbackFolder (const juce::File& folder)
+{
+    return juce::File ("/tmp").getChildFile ("kestrovane-" + juce::String ((juce::int64)::geteuid()) + "-" +
+                                             juce::String::toHexString (folder.getFullPathName().hashCode64()));
+}
 
 juce::File SingleInstance::defaultFolder()
 {
@@ -260,14 +322,33 @@ juce::File SingleInstance::defaultFolder()
 SingleInstance::Claim SingleInstance::claim (const juce::File& folder, const juce::String& commandLine,
                                              std::function<void (const juce::String&)> onCommandLine, int timeoutMs)
 {
-    Claim result;
-    if (!prepareFolder (folder))
-        return result;
+    // Never a second editor unnoticed: a folder that cannot be used, or whose socket path would not fit an
+    // address, gives way to a short one, and failing that the lock alone keeps one editor.
+    for (const auto& candidate : { folder, fallbackFolder (folder) })
+    {
+        sockaddr_un address {};
+        if (prepareFolder (candidate) && makeAddress (candidate.getChildFile (socketName), address))
+            return claimIn (candidate, true, commandLine, std::move (onCommandLine), timeoutMs);
+    }
+    std::cerr << "Kestrovane found no private folder for its single-instance socket: a later launch cannot hand "
+                 "its command line to this editor."
+              << std::endl;
+    // Its parent, the user's settings root, may not exist yet on a fresh account.
+    (void) lockOnlyFolder().getParentDirectory().createDirectory();
+    if (!prepareFolder (lockOnlyFolder()))
+        return {};
+    return claimIn (lockOnlyFolder(), false, commandLine, std::move (onCommandLine), timeoutMs);
+}
 
+SingleInstance::Claim SingleInstance::claimIn (const juce::File& folder, bool listening,
+                                               const juce::String& commandLine,
+                                               std::function<void (const juce::String&)> onCommandLine, int timeoutMs)
+{
+    Claim result;
     const auto lockFile = folder.getChildFile (lockName);
     const auto socketFile = folder.getChildFile (socketName);
     sockaddr_un address {};
-    if (!makeAddress (socketFile, address))
+    if (listening && !makeAddress (socketFile, address))
         return result;
 
     const auto deadline = (juce::int64) juce::Time::getMillisecondCounter() + juce::jmax (0, timeoutMs);
@@ -284,21 +365,25 @@ SingleInstance::Claim SingleInstance::claim (const juce::File& folder, const juc
             auto impl = std::make_unique<Impl>();
             impl->socketFile = socketFile;
             impl->lock = std::move (lock);
-            ::unlink (socketFile.getFullPathName().toRawUTF8());
-            impl->listener = Descriptor { ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) };
-            int pipeEnds[2];
-            if (!impl->listener.valid() ||
-                ::bind (impl->listener.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0 ||
-                ::listen (impl->listener.get(), 8) != 0 || ::pipe2 (pipeEnds, O_CLOEXEC) != 0)
+            if (listening)
             {
-                impl->listener.reset();
-                return result;
+                ::unlink (socketFile.getFullPathName().toRawUTF8());
+                impl->listener = Descriptor { ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) };
+                int pipeEnds[2];
+                if (!impl->listener.valid() ||
+                    ::bind (impl->listener.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) !=
+                        0 ||
+                    ::listen (impl->listener.get(), 8) != 0 || ::pipe2 (pipeEnds, O_CLOEXEC) != 0)
+                {
+                    impl->listener.reset();
+                    return result;
+                }
+                impl->wakeRead = Descriptor { pipeEnds[0] };
+                impl->wakeWrite = Descriptor { pipeEnds[1] };
+                impl->onCommandLine =
+                    std::make_shared<std::function<void (const juce::String&)>> (std::move (onCommandLine));
+                impl->thread = std::thread ([raw = impl.get()] { raw->listen(); });
             }
-            impl->wakeRead = Descriptor { pipeEnds[0] };
-            impl->wakeWrite = Descriptor { pipeEnds[1] };
-            impl->onCommandLine =
-                std::make_shared<std::function<void (const juce::String&)>> (std::move (onCommandLine));
-            impl->thread = std::thread ([raw = impl.get()] { raw->listen(); });
             result.outcome = Outcome::running;
             result.instance.reset (new SingleInstance (std::move (impl)));
             return result;
@@ -306,18 +391,18 @@ SingleInstance::Claim SingleInstance::claim (const juce::File& folder, const juc
         if (errno != EWOULDBLOCK && errno != EINTR)
             return result;
 
-        switch (handOver (socketFile, commandLine, deadline))
+        switch (listening ? handOver (socketFile, commandLine, deadline) : HandoverResult::failed)
         {
-            case Handover::delivered:
+            case HandoverResult::delivered:
                 result.outcome = Outcome::handedOver;
                 return result;
-            case Handover::failed:
+            case HandoverResult::failed:
                 result.outcome = Outcome::noAnswer;
                 return result;
-            case Handover::notListening:
+            case HandoverResult::notListening:
                 break;
         }
-        // The holder is still starting, or has just ended: try the lock again shortly.
+        // The holder is still starting, has just ended or is about to quit: try the lock again shortly.
         if ((juce::int64) juce::Time::getMillisecondCounter() >= deadline)
         {
             result.outcome = Outcome::noAnswer;
@@ -325,5 +410,10 @@ SingleInstance::Claim SingleInstance::claim (const juce::File& folder, const juc
         }
         juce::Thread::sleep (20);
     }
+}
+
+void SingleInstance::setTakingCommandLines (bool shouldTake)
+{
+    impl->taking = shouldTake;
 }
 } // namespace kestrovane

@@ -91,12 +91,22 @@ struct AppUpdater::Impl
     void enter (Stage next)
     {
         stage = next;
-        busy = next != Stage::idle;
+        // A check nobody asked for holds nothing up: only what the user started, or a box, gates the editor.
+        busy = next != Stage::idle && (next != Stage::checking || checkByUser);
     }
 
     void check (bool userInitiated)
     {
-        if (busy || parent == nullptr)
+        if (parent == nullptr)
+            return;
+        // The user asks while the automatic check runs: its outcome is then theirs, with a box.
+        if (stage == Stage::checking && userInitiated && !checkByUser)
+        {
+            checkByUser = true;
+            enter (Stage::checking);
+            return;
+        }
+        if (stage != Stage::idle)
             return;
         if (client == nullptr)
         {
@@ -107,17 +117,18 @@ struct AppUpdater::Impl
         if (!userInitiated && client->isWithinCheckInterval())
             return;
 
+        checkByUser = userInitiated;
         enter (Stage::checking);
         ++generation;
         auto buffer = std::make_shared<juce::MemoryOutputStream> ((size_t) 256);
         const auto url = client->getManifestUrl();
         juce::WeakReference<orv::UpdaterClient> checkingClient (client.get());
         run ([url, buffer] (Work& w) { fetchHttps (url, *buffer, manifestLimit, w, 0); },
-             [buffer, userInitiated, checkingClient] (Impl& impl) {
+             [buffer, checkingClient] (Impl& impl) {
                  if (checkingClient != nullptr)
-                     impl.judge (orv::manifestTextFrom (buffer->getData(), buffer->getDataSize()), userInitiated);
+                     impl.judge (orv::manifestTextFrom (buffer->getData(), buffer->getDataSize()), impl.checkByUser);
              },
-             [userInitiated] (Impl& impl, const juce::String& text) { impl.reportCheckFailure (text, userInitiated); });
+             [] (Impl& impl, const juce::String& text) { impl.reportCheckFailure (text, impl.checkByUser); });
         setStatus ("Checking for Kestrovane updates...");
     }
 
@@ -308,6 +319,21 @@ struct AppUpdater::Impl
             juce::JUCEApplicationBase::quit();
     }
 
+    bool stopForQuit()
+    {
+        if (stage != Stage::checking && stage != Stage::downloading)
+            return stage == Stage::idle;
+        const auto wasDownloading = stage == Stage::downloading;
+        // The job finds its record cancelled and posts nothing; a later cycle gets a record of its own.
+        work->cancel();
+        work = std::make_shared<Work>();
+        ++generation;
+        enter (Stage::idle);
+        if (wasDownloading)
+            setStatus ("Update postponed. The running application was not changed.");
+        return true;
+    }
+
     void run (WorkStep workStep, DoneStep doneStep, FailStep failStep = {})
     {
         pool.addJob ([updater = self(), safeParent = parent, shared = work, workStep = std::move (workStep),
@@ -384,6 +410,7 @@ struct AppUpdater::Impl
     std::shared_ptr<Work> work = std::make_shared<Work>();
     juce::ThreadPool pool { 1 };
     bool busy = false;
+    bool checkByUser = false;
     Stage stage = Stage::idle;
     juce::int64 generation = 0;
     juce::String configurationMessage;
@@ -417,5 +444,10 @@ void AppUpdater::checkForUpdates (bool userInitiated)
 bool AppUpdater::isBusy() const
 {
     return impl->busy;
+}
+
+bool AppUpdater::stopForQuit()
+{
+    return impl->stopForQuit();
 }
 } // namespace kestrovane

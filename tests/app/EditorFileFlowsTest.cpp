@@ -1,4 +1,5 @@
 #include "document/Document.h"
+#include "tests/app/EditorInput.h"
 #include "tests/app/EditorProcess.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@ namespace kestrovane::testing
 namespace
 {
 const juce::File editor { KESTROVANE_EDITOR };
-// Where the outer buttons of the editor's boxes sit, from the middle of their row.
-constexpr int saveFromMiddle = 90, cancelFromMiddle = 45;
 
 // One inflexion off to the side, so that the middle of the workspace is free for another.
 juce::File writeDocument (const juce::File& file)
@@ -36,45 +35,6 @@ int savedRootChildren (const juce::File& file)
     return (int) d.findNode (d.state.rootId)->children.size();
 }
 
-void keys (const juce::StringArray& names)
-{
-    juce::StringArray command { "xdotool", "key", "--delay", "40" };
-    command.addArray (names);
-    EXPECT_EQ (runCommand (command), 0) << names.joinIntoString (" ");
-}
-
-void typeText (const juce::String& text)
-{
-    EXPECT_EQ (runCommand ({ "xdotool", "type", "--delay", "20", text }), 0);
-}
-
-bool focus (const juce::String& window)
-{
-    return waitUntil (
-        [&] {
-            runCommand ({ "xdotool", "windowfocus", window });
-            juce::String focused;
-            runCommand ({ "xdotool", "getwindowfocus" }, &focused);
-            return focused.trim() == window;
-        },
-        5000);
-}
-
-// The only visible window with exactly this title, once there is one.
-juce::String waitForWindowNamed (const juce::String& title, int timeoutMs = 10000)
-{
-    juce::String found;
-    waitUntil (
-        [&] {
-            for (const auto& w : windowsNamed (title))
-                if (windowName (w) == title)
-                    found = w;
-            return found.isNotEmpty();
-        },
-        timeoutMs);
-    return found;
-}
-
 // The whole screen once two grabs in a row show the same pixels: the box has been drawn.
 bool settledShot (const juce::String& fileName)
 {
@@ -91,84 +51,8 @@ bool settledShot (const juce::String& fileName)
         10000);
 }
 
-// The dialog that the key opens. A command key is refused while a question's answer is still being taken, so
-// the key is pressed again until the dialog shows.
-juce::String openDialog (const juce::String& window, const juce::String& key, const juce::String& title)
+struct EditorFileFlows : EditorUserTest
 {
-    for (int attempt = 1; attempt <= 5; ++attempt)
-    {
-        if (!focus (window))
-            continue;
-        keys ({ key });
-        const auto dialog = waitForWindowNamed (title, 3000);
-        if (dialog.isNotEmpty())
-            return dialog;
-    }
-    return {};
-}
-
-bool noWindowNamed (const juce::String& title)
-{
-    return waitUntil (
-        [&] {
-            for (const auto& w : windowsNamed (title))
-                if (windowName (w) == title)
-                    return false;
-            return true;
-        },
-        10000);
-}
-
-// Moves the pointer to a point of the window and waits until the X server has it there: a window can be
-// shown before it is moved to its place, and a move made then lands somewhere else.
-bool pointTo (const juce::String& window, juce::Point<int> local)
-{
-    return waitUntil (
-        [&] {
-            runCommand ({ "xdotool", "mousemove", "--window", window, juce::String (local.x), juce::String (local.y) });
-            juce::String location;
-            runCommand ({ "xdotool", "getmouselocation", "--shell" }, &location);
-            const auto value = [&] (const char* key) {
-                return location.fromFirstOccurrenceOf (key, false, false)
-                    .upToFirstOccurrenceOf ("\n", false, false)
-                    .getIntValue();
-            };
-            return juce::Point<int> (value ("X="), value ("Y=")) == windowGeometry (window).getPosition() + local;
-        },
-        5000);
-}
-
-// A click on a box's button, given by its centre's distance from the middle of the box's button row.
-void clickButton (const juce::String& box, int fromMiddle)
-{
-    const auto area = windowGeometry (box);
-    ASSERT_TRUE (pointTo (box, { area.getWidth() / 2 + fromMiddle, area.getHeight() - 28 }));
-    runCommand ({ "xdotool", "click", "1" });
-}
-
-// A file name typed into the "file:" box of JUCE's dialog, which opens in the folder of the document, and
-// confirmed with Return.
-void typeIntoFileBox (const juce::String& dialog, const juce::String& name)
-{
-    const auto area = windowGeometry (dialog);
-    ASSERT_TRUE (pointTo (dialog, { area.getWidth() / 2, area.getHeight() - 63 }));
-    runCommand ({ "xdotool", "click", "1" });
-    keys ({ "ctrl+a" });
-    typeText (name);
-    keys ({ "Return" });
-}
-
-struct EditorFileFlows : ::testing::Test
-{
-    UserHome user;
-    juce::File documents = user.root.getChildFile ("documents");
-
-    void SetUp() override
-    {
-        documents.createDirectory();
-        ASSERT_TRUE (internWindowManagerAtoms());
-    }
-
     juce::File settingsFile() const { return user.home().getChildFile (".config/Kestrovane/Kestrovane.settings"); }
 
     // Starts the editor on a document and places an inflexion in the middle of the workspace with the
@@ -181,14 +65,7 @@ struct EditorFileFlows : ::testing::Test
         EXPECT_TRUE (window.isNotEmpty());
         // The window is first shown small in a corner, then moved and sized.
         EXPECT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() == 1200; }, 15000));
-        EXPECT_TRUE (focus (window));
-        keys ({ "ctrl+1" });
-        const auto area = windowGeometry (window);
-        // The middle of the workspace view, left of the inspector.
-        const juce::Point<int> middle { area.getWidth() / 2 - 150, area.getHeight() / 2 + 20 };
-        EXPECT_TRUE (pointTo (window, middle + juce::Point<int> (-4, 0)));
-        EXPECT_TRUE (pointTo (window, middle));
-        runCommand ({ "xdotool", "click", "1" });
+        placeInflexion (window);
         const auto edited = file.getFileNameWithoutExtension() + " * - Kestrovane";
         EXPECT_TRUE (waitUntil ([&] { return windowName (window) == edited; }, 10000)) << windowName (window);
         return process;

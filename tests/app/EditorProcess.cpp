@@ -104,17 +104,15 @@ EditorProcess::EditorProcess (const juce::File& executable, const juce::StringAr
         envp.push_back (s.data());
     envp.push_back (nullptr);
     const auto folder = (workingFolder == juce::File() ? user.root : workingFolder).getFullPathName().toStdString();
-    const auto log =
-        user.root.getChildFile ("editor-" + juce::String (juce::Random::getSystemRandom().nextInt()) + ".log")
-            .getFullPathName()
-            .toStdString();
+    log = user.root.getChildFile ("editor-" + juce::String (juce::Random::getSystemRandom().nextInt()) + ".log");
+    const auto logPath = log.getFullPathName().toStdString();
 
     const auto start = [&] {
         if (::chdir (folder.c_str()) != 0)
             ::_exit (126);
         if (!inTerminal)
         {
-            const auto out = ::open (log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const auto out = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2 (out, 1);
             ::dup2 (out, 2);
             const auto in = ::open ("/dev/null", O_RDONLY);

@@ -48,6 +48,8 @@ public:
     // Types into the terminal, as a person at its keyboard does.
     void typeInTerminal (const char* bytes);
     void signal (int number);
+    // What it printed, when not started in a terminal.
+    juce::String output() const { return log.loadFileAsString(); }
 
     // The editor's visible top-level window with this title prefix, as xdotool finds it by process id, or "".
     juce::String findWindow (const juce::String& titlePrefix = "", int timeoutMs = 30000);
@@ -55,6 +57,7 @@ public:
 private:
     int processId = -1;
     int terminal = -1;
+    juce::File log;
     // Reads what the editor writes to its terminal, as a terminal window would: unread, the terminal's
     // buffer fills (a debug build reports every X error there) and the editor stops in its next write.
     std::thread terminalReader;

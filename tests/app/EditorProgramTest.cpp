@@ -80,6 +80,7 @@ TEST_F (EditorProgram, OpensOnlyTheAbsoluteDocumentPathOfItsCommandLine)
     const auto file = writeNestedDocument (documents.getChildFile ("Harbour plan.inflexion"));
     const auto plain = writeNestedDocument (documents.getChildFile ("plain.inflexion"));
     documents.getChildFile ("folder.inflexion").createDirectory();
+    writeNestedDocument (user.home().getChildFile ("home.inflexion"));
 
     struct Case
     {
@@ -93,6 +94,8 @@ TEST_F (EditorProgram, OpensOnlyTheAbsoluteDocumentPathOfItsCommandLine)
         { "folder", { documents.getChildFile ("folder.inflexion").getFullPathName() }, "Untitled - Kestrovane" },
         { "missing file", { documents.getChildFile ("missing.inflexion").getFullPathName() }, "Untitled - Kestrovane" },
         { "an option, then a document", { "--open", plain.getFullPathName() }, titleFor (plain) },
+        // As a shell passes a quoted "~/...": the "~" is not the home folder then.
+        { "a literal ~", { "~/home.inflexion" }, "Untitled - Kestrovane" },
     };
     for (const auto& c : cases)
     {

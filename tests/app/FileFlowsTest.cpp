@@ -404,8 +404,9 @@ TEST (FileFlows, GuardAndDialogsAsAStateMachine)
             for (const auto& a : c.answers)
             {
                 answer (a, folder);
-                // While a question is open, a second request is dropped: nothing stacks.
-                if (impl.busy)
+                // While a quit is being asked, a second quit is the same request: nothing stacks. (A quit
+                // during another flow's question is kept and carried out after it.)
+                if (impl.busy && c.action == Action::quit)
                 {
                     editor.main->requestQuit ([&] { quits += 100; });
                 }

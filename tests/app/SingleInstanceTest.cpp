@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrovane
 {
@@ -24,7 +25,11 @@ struct SingleInstanceTest : ::testing::Test
     juce::File folder = scratch.getFile().getChildFile ("run");
 
     SingleInstanceTest() { scratch.getFile().createDirectory(); }
-    ~SingleInstanceTest() override { scratch.getFile().deleteRecursively(); }
+    ~SingleInstanceTest() override
+    {
+        SingleInstance::fallbackFolder (folder).deleteRecursively();
+        scratch.getFile().deleteRecursively();
+    }
 
     juce::StringArray received;
 
@@ -86,6 +91,17 @@ struct SingleInstanceTest : ::testing::Test
         return started ? child : -1;
     }
 
+    // A client of the instance's socket that says what the test tells it to, and nothing unasked.
+    int connectClient()
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy (address.sun_path, folder.getChildFile ("Kestrovane.socket").getFullPathName().toRawUTF8());
+        const auto fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ (::connect (fd, (sockaddr*) &address, sizeof (address)), 0);
+        return fd;
+    }
+
     int modeOf (const juce::File& f)
     {
         struct stat info
@@ -130,6 +146,75 @@ TEST_F (SingleInstanceTest, CommandLinesQueuedWhenTheInstanceEndsAreDropped)
     EXPECT_TRUE (received.isEmpty());
 }
 
+TEST_F (SingleInstanceTest, SilentClientsNeverHoldBackALaunch)
+{
+    auto first = claimAsFirst();
+    ASSERT_EQ (first.outcome, SingleInstance::Outcome::running);
+    // Eight connections that never say anything, and one that stops half way through its line.
+    std::vector<int> silent;
+    for (int i = 0; i < 8; ++i)
+        silent.push_back (connectClient());
+    const auto halfWay = connectClient();
+    ASSERT_EQ (::send (halfWay, "/half", 5, MSG_NOSIGNAL), 5);
+    silent.push_back (halfWay);
+
+    // Served one at a time, each for its whole read deadline, the launch would wait far past its timeout.
+    EXPECT_EQ (claimAsLater ("/taken.inflexion", 1500).outcome, SingleInstance::Outcome::handedOver);
+    ASSERT_TRUE (pumpUntil ([&] { return received.size() == 1; }));
+    EXPECT_EQ (received[0], "/taken.inflexion");
+    first.instance.reset();
+    for (const auto fd : silent)
+        ::close (fd);
+}
+
+TEST_F (SingleInstanceTest, OnlyALaunchThatConfirmsIsActedOn)
+{
+    auto first = claimAsFirst();
+    ASSERT_EQ (first.outcome, SingleInstance::Outcome::running);
+
+    struct Case
+    {
+        const char* name;
+        std::string sent;
+        bool answered; // the instance acknowledges the line
+        std::string then; // what the client sends after the acknowledgement, before it closes
+    };
+    const Case cases[] = {
+        { "gave up before confirming", std::string ("/late.inflexion") + '\0', true, "" },
+        { "another byte for confirmation", std::string ("/odd.inflexion") + '\0', true, "n" },
+        { "more after the line", std::string ("/more.inflexion") + '\0' + "extra", false, "" },
+        { "not UTF-8", std::string ("/\xff.inflexion") + '\0', false, "" },
+        { "ended without its terminator", "/cut.inflexion", false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto fd = connectClient();
+        ASSERT_EQ (::send (fd, c.sent.data(), c.sent.size(), MSG_NOSIGNAL), (ssize_t) c.sent.size());
+        if (!c.answered)
+            ::shutdown (fd, SHUT_WR);
+        char reply = 0;
+        const auto n = ::recv (fd, &reply, 1, 0);
+        EXPECT_EQ (n == 1 && reply == 'k', c.answered);
+        if (!c.then.empty())
+            (void) ::send (fd, c.then.data(), c.then.size(), MSG_NOSIGNAL);
+        ::close (fd);
+    }
+    // A launch that goes on afterwards is delivered, and alone.
+    EXPECT_EQ (claimAsLater ("/confirmed.inflexion").outcome, SingleInstance::Outcome::handedOver);
+    ASSERT_TRUE (pumpUntil ([&] { return received.size() == 1; }));
+    testing::pumpMessages (200);
+    EXPECT_EQ (received, juce::StringArray ({ "/confirmed.inflexion" }));
+
+    // While the instance takes none, a launch is closed unanswered and keeps trying until its time is up.
+    first.instance->setTakingCommandLines (false);
+    EXPECT_EQ (claimAsLater ("/refused.inflexion", 600).outcome, SingleInstance::Outcome::noAnswer);
+    first.instance->setTakingCommandLines (true);
+    EXPECT_EQ (claimAsLater ("/again.inflexion").outcome, SingleInstance::Outcome::handedOver);
+    ASSERT_TRUE (pumpUntil ([&] { return received.size() == 2; }));
+    EXPECT_EQ (received[1], "/again.inflexion");
+}
+
 TEST_F (SingleInstanceTest, StaleSocketAndLockOfACrashedInstanceNeverBlock)
 {
     // A crashed instance: it took the lock and bound the socket, then was killed.
@@ -163,19 +248,30 @@ TEST_F (SingleInstanceTest, ALaunchMeetingAnInstanceOnItsWayOutBecomesTheNextOne
     ::waitpid (child, nullptr, 0);
 }
 
-TEST_F (SingleInstanceTest, FolderOfAnotherKindOrOwnerIsRefused)
+TEST_F (SingleInstanceTest, FolderOfAnotherKindOrOwnerIsNeverUsedYetOneEditorRuns)
 {
-    // A file where the folder should be, and a link to a folder: both refused, nothing is created.
-    ASSERT_TRUE (folder.replaceWithText ("x"));
-    EXPECT_EQ (claimAsFirst().outcome, SingleInstance::Outcome::alone);
-    folder.deleteFile();
-
+    // A file where the folder should be, and a link to a folder: neither is used, and the editors of this
+    // user still meet in a short folder of their own.
     const auto real = scratch.getFile().getChildFile ("real");
     ASSERT_TRUE (real.createDirectory());
-    ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0);
-    EXPECT_EQ (claimAsFirst().outcome, SingleInstance::Outcome::alone);
-    EXPECT_FALSE (real.getChildFile ("Kestrovane.lock").exists());
-    folder.deleteFile();
+    const std::function<void()> plants[] = {
+        [&] { ASSERT_TRUE (folder.replaceWithText ("x")); },
+        [&] { ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()), 0); },
+    };
+    for (const auto& plant : plants)
+    {
+        plant();
+        {
+            auto first = claimAsFirst();
+            ASSERT_EQ (first.outcome, SingleInstance::Outcome::running);
+            EXPECT_EQ (claimAsLater ("/elsewhere.inflexion").outcome, SingleInstance::Outcome::handedOver);
+            ASSERT_TRUE (pumpUntil ([&] { return received.contains ("/elsewhere.inflexion"); }));
+            EXPECT_EQ (modeOf (SingleInstance::fallbackFolder (folder)), 0700);
+        }
+        EXPECT_EQ (real.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        folder.deleteFile();
+        received.clear();
+    }
 
     // Our own folder left open to others is closed again before use.
     ASSERT_EQ (::mkdir (folder.getFullPathName().toRawUTF8(), 0777), 0);
@@ -183,6 +279,31 @@ TEST_F (SingleInstanceTest, FolderOfAnotherKindOrOwnerIsRefused)
     auto own = claimAsFirst();
     EXPECT_EQ (own.outcome, SingleInstance::Outcome::running);
     EXPECT_EQ (modeOf (folder), 0700);
+    EXPECT_TRUE (folder.getChildFile ("Kestrovane.socket").exists());
+}
+
+TEST_F (SingleInstanceTest, ASocketPathTooLongForAnAddressStillMakesOneEditor)
+{
+    // As under an XDG_RUNTIME_DIR of a hundred characters or more.
+    folder = scratch.getFile().getChildFile (juce::String::repeatedString ("r", 110)).getChildFile ("kestrovane");
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    auto first = claimAsFirst();
+    ASSERT_EQ (first.outcome, SingleInstance::Outcome::running);
+    EXPECT_EQ (claimAsLater ("/long.inflexion").outcome, SingleInstance::Outcome::handedOver);
+    ASSERT_TRUE (pumpUntil ([&] { return received.size() == 1; }));
+    EXPECT_EQ (received[0], "/long.inflexion");
+}
+
+TEST_F (SingleInstanceTest, WithNoPrivateFolderTheLockAloneKeepsOneEditor)
+{
+    // Both the folder and its fallback are taken by files someone else put there.
+    ASSERT_TRUE (folder.replaceWithText ("x"));
+    ASSERT_TRUE (SingleInstance::fallbackFolder (folder).replaceWithText ("x"));
+    auto first = claimAsFirst();
+    ASSERT_EQ (first.outcome, SingleInstance::Outcome::running);
+    EXPECT_EQ (claimAsLater ("/refused.inflexion", 600).outcome, SingleInstance::Outcome::noAnswer);
+    first.instance.reset();
+    EXPECT_EQ (claimAsFirst().outcome, SingleInstance::Outcome::running);
 }
 
 TEST_F (SingleInstanceTest, AnotherUsersInstanceIsNeverReached)
@@ -218,14 +339,19 @@ TEST_F (SingleInstanceTest, AnotherUsersInstanceIsNeverReached)
     const auto theirs = scratch.getFile().getChildFile ("theirs");
     ASSERT_EQ (::mkdir (theirs.getFullPathName().toRawUTF8(), 0700), 0);
     ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), 65534, 65534), 0);
-    EXPECT_EQ (SingleInstance::claim (theirs, "x", [] (const juce::String&) {}).outcome,
-               SingleInstance::Outcome::alone);
+    {
+        auto ours = SingleInstance::claim (theirs, "x", [] (const juce::String&) {});
+        EXPECT_EQ (ours.outcome, SingleInstance::Outcome::running);
+        EXPECT_TRUE (SingleInstance::fallbackFolder (theirs).getChildFile ("Kestrovane.socket").exists());
+    }
+    SingleInstance::fallbackFolder (theirs).deleteRecursively();
 
     testing::pumpMessages (200);
     EXPECT_TRUE (received.isEmpty());
 }
 
-// Run by AnotherUsersInstanceIsNeverReached as another user; passes only when that user is refused.
+// Run by AnotherUsersInstanceIsNeverReached as another user; passes only when that user's launch does not
+// reach the first user's editor (it becomes an editor of its own elsewhere).
 TEST (SingleInstanceHelper, ClaimAsAnotherUser)
 {
     const auto* folder = std::getenv ("KESTROVANE_OTHER_USER_FOLDER");
@@ -233,7 +359,9 @@ TEST (SingleInstanceHelper, ClaimAsAnotherUser)
         GTEST_SKIP() << "started by another test only";
     auto claim = SingleInstance::claim (
         juce::File (folder), "/intruder.inflexion", [] (const juce::String&) {}, 500);
-    EXPECT_EQ (claim.outcome, SingleInstance::Outcome::alone);
+    EXPECT_NE (claim.outcome, SingleInstance::Outcome::handedOver);
+    claim.instance.reset();
+    SingleInstance::fallbackFolder (juce::File (folder)).deleteRecursively();
 }
 
 TEST_F (SingleInstanceTest, DefaultFolderIsTheUsersRuntimeFolder)
