@@ -140,8 +140,8 @@ juce::String chooseEnterHintChild (const Document& document, const Document::Nod
         const juce::Point<double> clamped (std::clamp (centre.x, 0.0, w - 1.0), std::clamp (centre.y, 0.0, h - 1.0));
         if (!(centre.getDistanceFrom (clamped) <= radius))
             continue;
-        candidates.push_back ({ centre.getDistanceSquaredFrom (viewCentre), children.size() - 1,
-                                clamped.toFloat().toDouble() });
+        candidates.push_back (
+            { centre.getDistanceSquaredFrom (viewCentre), children.size() - 1, clamped.toFloat().toDouble() });
     }
     if (candidates.empty())
         return {};

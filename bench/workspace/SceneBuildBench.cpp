@@ -53,14 +53,14 @@ void Build20000Children (benchmark::State& state)
 // What a hover adds to the view's scene: the camera stays, the hovered child alternates between two.
 void HoverRebuild (benchmark::State& state)
 {
-    const auto& document = state.range (0) == 20000 ? [] () -> const Document& {
+    const auto& document = state.range (0) == 20000 ? []() -> const Document& {
         static const auto d = bench::makeWorkspace (20000, 0.11, 0);
         return d;
     }()
-                                                    : [] () -> const Document& {
-                                                          static const auto d = bench::makeWorkspace (1000, 0.11, 0);
-                                                          return d;
-                                                      }();
+        : []() -> const Document& {
+              static const auto d = bench::makeWorkspace (1000, 0.11, 0);
+              return d;
+          }();
     SceneBuilder builder;
     auto inputs = bench::defaultInputs (document);
     const auto& children = document.findNode (document.workspaceId)->children;

@@ -1,6 +1,6 @@
 #include "workspace/EnterHint.h"
-#include "workspace/Picking.h"
 #include "tests/support/TreeBuilder.h"
+#include "workspace/Picking.h"
 
 #include <gtest/gtest.h>
 
@@ -93,10 +93,10 @@ TEST (EnterHint, MakesTheRulesChoiceWhereItIsSubtle)
         { "a sphere behind a larger one's centre is covered; the larger one is nearer the centre anyway",
           { { { 0.2, 0.0, -3.0 }, 0.4 }, { { 0.5, 0.0, 3.0 }, 1.2 } },
           1 },
-        { "a covered nearest one gives way to a farther one", { { { 0.0, 0.0, -3.0 }, 0.4 }, { { 0.9, 0.0, 3.0 }, 1.2 } }, 1 },
-        { "two at the same distance: the earlier one",
-          { { { -2.0, 0.0, 0.0 }, 0.5 }, { { 2.0, 0.0, 0.0 }, 0.5 } },
-          0 },
+        { "a covered nearest one gives way to a farther one",
+          { { { 0.0, 0.0, -3.0 }, 0.4 }, { { 0.9, 0.0, 3.0 }, 1.2 } },
+          1 },
+        { "two at the same distance: the earlier one", { { { -2.0, 0.0, 0.0 }, 0.5 }, { { 2.0, 0.0, 0.0 }, 0.5 } }, 0 },
         { "two coincident spheres: the earlier one, the later is covered by the tie",
           { { { 1.0, 1.0, 0.0 }, 0.5 }, { { 1.0, 1.0, 0.0 }, 0.5 } },
           0 },
