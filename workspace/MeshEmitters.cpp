@@ -535,17 +535,27 @@ void MeshEmitter::beginBlock (size_t expectedTriangles)
 {
     jassert (building == nullptr);
     closeLooseRun();
-    building = std::make_shared<MeshBlock>();
+    if (spareBlocks.empty())
+    {
+        building = std::make_shared<MeshBlock>();
+    }
+    else
+    {
+        building = std::move (spareBlocks.back());
+        spareBlocks.pop_back();
+        building->vertices.clear();
+        building->depths.clear();
+    }
     building->vertices.reserve (3 * expectedTriangles);
     building->depths.reserve (expectedTriangles);
 }
 
-void MeshEmitter::beginBlock (std::shared_ptr<const MeshBlock>&& replaced)
+void MeshEmitter::beginBlock (std::shared_ptr<const MeshBlock>&& replaced, size_t expectedTriangles)
 {
     auto old = std::move (replaced);
     if (old == nullptr || old.use_count() != 1)
     {
-        beginBlock (old != nullptr ? old->getTriangleCount() : 0);
+        beginBlock (old != nullptr && old->getTriangleCount() > 0 ? old->getTriangleCount() : expectedTriangles);
         return;
     }
     jassert (building == nullptr);
@@ -756,7 +766,7 @@ void MeshEmitter::recycle (std::shared_ptr<Scene>&& scene)
         scene.reset();
         return;
     }
-    // Storage that only this scene held can be written again: the largest such block.
+    // Storage that only this scene held can be written again.
     std::vector<std::shared_ptr<const MeshBlock>> blocks;
     blocks.reserve (scene->parts.size());
     for (const auto& part : scene->parts)
@@ -765,10 +775,16 @@ void MeshEmitter::recycle (std::shared_ptr<Scene>&& scene)
     blocks.erase (std::unique (blocks.begin(), blocks.end()), blocks.end());
     auto orderStorage = std::move (scene->order);
     scene.reset();
+    // The largest takes the next loose triangles; the others serve later blocks.
     for (auto& block : blocks)
-        if (block.use_count() == 1 &&
-            (spareLoose == nullptr || block->vertices.capacity() > spareLoose->vertices.capacity()))
-            spareLoose = std::const_pointer_cast<MeshBlock> (block);
+        if (block.use_count() == 1)
+        {
+            auto spare = std::const_pointer_cast<MeshBlock> (std::move (block));
+            if (spareLoose == nullptr || spare->vertices.capacity() > spareLoose->vertices.capacity())
+                std::swap (spare, spareLoose);
+            if (spare != nullptr && spareBlocks.size() < maxSpareBlocks)
+                spareBlocks.push_back (std::move (spare));
+        }
     if (orderStorage.capacity() > spareOrder.capacity())
         spareOrder = std::move (orderStorage);
 }

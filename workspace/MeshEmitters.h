@@ -80,8 +80,8 @@ public:
     // block would pass the budget (nothing is added).
     void beginBlock (size_t expectedTriangles = 0);
     // A block in place of one drawn before: its storage is written again when nothing else holds it,
-    // else new storage is made for as many triangles as it had.
-    void beginBlock (std::shared_ptr<const MeshBlock>&& replaced);
+    // else new storage is made for as many triangles as it had, or as expected when it had none.
+    void beginBlock (std::shared_ptr<const MeshBlock>&& replaced, size_t expectedTriangles = 0);
     std::shared_ptr<const MeshBlock> endBlock();
     bool addBlock (const std::shared_ptr<const MeshBlock>& block);
 
@@ -153,6 +153,10 @@ private:
     int epochWidth = 0, epochHeight = 0;
 
     std::shared_ptr<MeshBlock> loose = std::make_shared<MeshBlock>(), building, spareLoose;
+    // Storage of blocks that released scenes left, for the blocks of later builds (a crowd of children
+    // drawn afresh each frame then allocates nothing).
+    static constexpr size_t maxSpareBlocks = 65'536;
+    std::vector<std::shared_ptr<MeshBlock>> spareBlocks;
     size_t looseRunStart = 0, triangleCount = 0;
     std::vector<Part> parts;
     std::vector<std::uint32_t> offsets; // first triangle number of each part

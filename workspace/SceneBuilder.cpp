@@ -48,6 +48,14 @@ template <typename Entry> double contentStrength (const Entry& entry, double s)
     return entry.isWorkspace ? 1.0 : (1.0 - e) * unit ((entry.radius * s - 7.0) / 3.0) + e;
 }
 
+// About how many triangles a child's shell takes: its sphere and its one or three rings, before clipping.
+template <typename Entry> size_t shellTriangles (const Entry& entry, double s, Detail detail)
+{
+    const auto pixels = entry.radius * s;
+    const auto rings = entry.node->properties.style == 1 ? 3 : 1;
+    return sphereTriangles (pixels, detail) + (size_t) rings * ringTriangles (pixels, detail);
+}
+
 const Vec3 xAxis { 1.0, 0.0, 0.0 }, yAxis { 0.0, 1.0, 0.0 }, zAxis { 0.0, 0.0, 1.0 };
 } // namespace
 
@@ -179,9 +187,7 @@ Detail SceneBuilder::planChildDetail (const SceneInputs& inputs, size_t room) co
         for (const auto& entry : walked)
             if (!isPriority (inputs, entry))
             {
-                const auto pixels = entry.radius * s;
-                const auto rings = entry.node->properties.style == 1 ? 3 : 1;
-                estimate += sphereTriangles (pixels, detail) + (size_t) rings * ringTriangles (pixels, detail);
+                estimate += shellTriangles (entry, s, detail);
             }
         if (estimate <= room)
             return detail;
@@ -268,7 +274,8 @@ void SceneBuilder::walkEntry (const Document& document, const SceneInputs& input
     if (cached.block == nullptr || cached.picture != pictureNumber || !(cached.key == key) ||
         !emitter.addBlock (cached.block))
     {
-        emitter.beginBlock (std::move (cached.block));
+        emitter.beginBlock (std::move (cached.block),
+                            entry.isWorkspace ? 0 : shellTriangles (entry, s, emitter.getDetail()));
         emitShell (inputs, entry, key);
         cached.block = emitter.endBlock();
         cached.key = key;

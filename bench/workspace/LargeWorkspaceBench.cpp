@@ -115,8 +115,10 @@ void HoverChild (benchmark::State& state)
     state.counters["triangles"] = (double) impl.scene->getTriangleCount();
 }
 
-BENCHMARK (OpenDocument)->Arg (100)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (EnterWorkspace)->Arg (100)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (1);
+// Before the enter hint was chosen in near-linear time, opening 20,000 children took minutes: run that
+// case alone (--benchmark_filter=OpenDocument/20000) to see it.
+BENCHMARK (OpenDocument)->Arg (100)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (EnterWorkspace)->Arg (100)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (HoverChild)->Arg (100)->Arg (20000)->Unit (benchmark::kMillisecond);
 } // namespace
 } // namespace kestrovane
