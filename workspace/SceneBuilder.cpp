@@ -269,7 +269,7 @@ void SceneBuilder::walkEntry (const Document& document, const SceneInputs& input
                          nodeSelected,
                          node.id == inputs.hoveredInflexionId && hoverHighlights };
     // While the picture stays, a shell that shows the same as before is added again as it was drawn.
-    auto& cached = shells[node.id];
+    auto& cached = shells[&node];
     cached.build = buildNumber;
     if (cached.block == nullptr || cached.picture != pictureNumber || !(cached.key == key) ||
         !emitter.addBlock (cached.block))

@@ -123,7 +123,9 @@ private:
     size_t triangleBudget = sceneTriangleBudget;
     Detail childDetail = Detail::reduced;
     bool leftOut = false;
-    std::unordered_map<juce::String, CachedShell> shells;
+    // By node record: the key holds all a shell is drawn from, so a record that a later document reuses
+    // for another node can never bring back a wrong shell, and a pointer is cheaper to find than an id.
+    std::unordered_map<const Document::Node*, CachedShell> shells;
     std::uint64_t buildNumber = 0, pictureNumber = 0;
     int deepestLevel = 0;
 };
