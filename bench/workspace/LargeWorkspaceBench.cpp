@@ -115,8 +115,7 @@ void HoverChild (benchmark::State& state)
     state.counters["triangles"] = (double) impl.scene->getTriangleCount();
 }
 
-// Before the enter hint was chosen in near-linear time, opening 20,000 children took minutes: run that
-// case alone (--benchmark_filter=OpenDocument/20000) to see it.
+// Few iterations: one open or travel at 20,000 children is a whole refresh.
 BENCHMARK (OpenDocument)->Arg (100)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (EnterWorkspace)->Arg (100)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (HoverChild)->Arg (100)->Arg (20000)->Unit (benchmark::kMillisecond);
