@@ -258,6 +258,7 @@ void MainComponent::Impl::layout()
 
     editBar.setBounds (l.editBar);
     viewBar.setBounds (l.viewBar);
+    workspaceView.setBreadcrumbSpan (l.breadcrumbSpan);
     editBar.toFront (false);
     viewBar.toFront (false);
     doneBar.setBounds (l.doneBar);

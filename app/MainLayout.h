@@ -33,6 +33,7 @@ struct MainLayout
     juce::Rectangle<int> panel;
     juce::Rectangle<int> leftToolbar, rightToolbar;
     juce::Rectangle<int> editBar, viewBar, doneBar, hintBar;
+    juce::Range<int> breadcrumbSpan; // between the edit and view bars, which share the depth-path bar's height
     bool overlay = false; // the compact sidebar covers the workspace: scrim and rail are shown
     juce::Rectangle<int> scrim, rail;
     juce::Rectangle<int> dialogs; // the modal dialogs and the in-window menu

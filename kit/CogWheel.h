@@ -98,8 +98,10 @@ public:
 
 private:
     void themeChanged() override;
-    // Room the caption takes beside (x) or above or below (y) the wheel.
+    // Room the caption takes beside the wheel, or above or below it (y) and past its sides (x).
     juce::Point<int> captionExtent() const noexcept;
+    // Room kept around the caption's ink for its antialiased edge.
+    static constexpr int captionMargin = 1;
     void place();
     void setIndexImmediate (int index);
     void startTurn();

@@ -40,9 +40,13 @@ public:
     Tabs& getTabs() noexcept { return tabs; }
     juce::Label& getTitleLabel() noexcept { return title; }
 
+    // A row button's width: at least 72, else its label in the font its look-and-feel draws it with, plus 28.
+    static int buttonWidth (juce::TextButton& button, int height);
+
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
+    void lookAndFeelChanged() override;
 
 private:
     void themeChanged() override;

@@ -158,6 +158,14 @@ void WorkspaceView::setSidebarInset (int pixels)
     impl->syncFromDocument();
 }
 
+void WorkspaceView::setBreadcrumbSpan (juce::Range<int> span)
+{
+    if (span == impl->breadcrumbSpan)
+        return;
+    impl->breadcrumbSpan = span;
+    impl->syncBreadcrumb();
+}
+
 bool WorkspaceView::enterWorkspace (const juce::String& nodeId)
 {
     return impl->travelTo (nodeId);
@@ -182,8 +190,7 @@ void WorkspaceView::documentReplaced()
     i.lastWorkspaceId = i.document.workspaceId;
     i.lastRootId = i.document.state.rootId;
     i.mouseInside = false;
-    i.pendingPlacement = {};
-    i.placementPending = false;
+    i.forgetPlacement();
     i.lastSelection = i.document.selection;
     i.lastSelectedCentre = i.selectedChildCentre();
     if (i.document.storedView.has_value())
@@ -363,8 +370,7 @@ void WorkspaceView::Impl::syncFromDocument()
         camera = remembered != workspaceCameras.end() ? remembered->second : ViewState {};
         resetGesture();
         mouseInside = false;
-        pendingPlacement = {};
-        placementPending = false;
+        forgetPlacement();
     }
 
     const auto selection = document.selection;
@@ -393,8 +399,7 @@ void WorkspaceView::Impl::syncFromDocument()
     lastSelection = selection;
     lastSelectedCentre = centre;
 
-    if (placementPending)
-        pendingPlacement = findInsertionPoint (placementMouse);
+    refreshGhost();
 
     if (mouseInside)
         updateHover (hoverPosition, false);
@@ -415,8 +420,14 @@ void WorkspaceView::Impl::syncFromDocument()
 
 void WorkspaceView::Impl::setStatus (const juce::String& text)
 {
-    const auto shown = isRendererFailure (rendererStatus) ? rendererStatus : text;
-    if (shown == statusText)
+    const auto failure = isRendererFailure (rendererStatus);
+    const auto shown = failure ? rendererStatus : text;
+    // Under a renderer failure the line stays, but the tool and modes behind it still change, and the
+    // shell keeps its tool buttons and chips in step through the hook.
+    const auto changedBehind = failure && text != rendererStatus && text != statusBehindFailure;
+    if (!failure || text != rendererStatus)
+        statusBehindFailure = failure ? text : juce::String();
+    if (shown == statusText && !changedBehind)
         return;
     statusText = shown;
     if (owner.onStatusChanged)

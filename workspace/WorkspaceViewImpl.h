@@ -90,6 +90,8 @@ public:
     Placement findInsertionPoint (juce::Point<float> mouse) const;
     Vec3 snapAxisDirection (const Vec3& direction) const;
     void refreshGhost();
+    void rememberPlacement (juce::Point<float> mouse);
+    void forgetPlacement();
     void updateHover (juce::Point<float> mouse, bool withStatus);
     void clearHover();
 
@@ -108,6 +110,7 @@ public:
     // The depth-path bar and its picker.
     void syncBreadcrumb();
     void placeBreadcrumb (bool scrollToEnd);
+    int breadcrumbAvailable() const;
     void readPath (std::vector<juce::String>& path, std::vector<juce::String>& labels) const;
     int tokenWidth (const juce::String& label);
     void showDepthPicker();
@@ -187,6 +190,9 @@ public:
     bool refreshing = false; // set while the central refresh runs: it builds the scene once at its end
     Placement hoverGhost;
     Placement pendingPlacement;
+    // Earlier mouse points with a valid placement, oldest first: when the newest is filled, the shell's
+    // Import falls back to the latest of them that is still free.
+    std::vector<juce::Point<float>> placementTrail;
     Slice dragSlice;
     juce::Viewport breadcrumbViewport;
     juce::Component breadcrumbContent;
@@ -197,6 +203,7 @@ public:
     std::vector<std::unique_ptr<BreadcrumbToken>> retiredTokens;
     BreadcrumbToken* collapsedToken = nullptr; // the "..." chip
     int breadcrumbWidth = -1; // available width the chips were laid out for
+    juce::Range<int> breadcrumbSpan; // where the bar may be; empty for anywhere
     std::vector<CalloutAnimation> calloutAnimations;
     std::shared_ptr<const CalloutList> callouts;
     std::shared_ptr<const MovementDrawing> movementDrawing;
@@ -215,6 +222,7 @@ public:
     juce::String lastWorkspaceId, lastRootId;
     juce::String hoveredInflexionId;
     juce::String statusText;
+    juce::String statusBehindFailure; // the text a renderer failure is shown instead of
     Selection lastSelection;
     Vec3 lastSelectedCentre;
     Vec3 axisAim;
@@ -235,7 +243,9 @@ public:
     bool mouseInside = false, axisAimValid = false, dragged = false, suppressDrag = false;
     bool snapToAxis = true;
     juce::String dragNodeId, overrideHint, calloutTargetId;
-    juce::Point<double> axisScreenStep;
+    // Why the pressed inflexion cannot move, told again when Cmd/Ctrl is let go.
+    juce::String unmovableHint;
+    juce::Point<double> axisScreenStep; // view pixels per unit of distance along the dragged node's axis
     double dragStartAxisPosition = 0.0;
     double dragStartRadius = defaultInflexionRadius;
     juce::Point<float> dragStartMouse;
