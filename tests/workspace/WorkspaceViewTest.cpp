@@ -303,6 +303,9 @@ TEST (WorkspaceView, ScreenshotOfACrowdWithItsEnterHint)
                     ++count;
                 }
     ASSERT_EQ (count, 20000);
+    // The test's clock: the hint comes out when the test says, however slow the machine.
+    auto now = 1000.0;
+    s.impl().clock = [&now] { return now; };
     s.show();
     ASSERT_TRUE (s.waitUntilHealthy());
     s.view.documentReplaced();
@@ -313,13 +316,17 @@ TEST (WorkspaceView, ScreenshotOfACrowdWithItsEnterHint)
     EXPECT_EQ (hints.front().nodeId,
                chooseEnterHintChild (s.document, s.document.getWorkspaceNode(), s.impl().projection()));
     EXPECT_FALSE (s.impl().sceneBuilder.childrenLeftOut());
-    ASSERT_TRUE (testing::pumpUntil ([&] { return hints.front().state == CalloutState::shown; }, 20000));
+    now += 1000.0;
+    s.impl().advanceAnimations (now);
+    s.impl().refreshOverlays();
+    ASSERT_EQ (hints.front().state, CalloutState::shown);
 
     for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
     {
         Theme::setMode (mode);
         ASSERT_TRUE (s.waitForNewFrame());
         // The hint's label box covers the crowd behind it: a frame from before it came out shows none.
+        ASSERT_EQ (s.impl().callouts->size(), 1u);
         const auto box = s.impl().callouts->front().box.toNearestInt();
         const auto boxShown = [&] (const juce::Image& shot) {
             for (int y = box.getY() + 2; y < box.getY() + 8; ++y)
