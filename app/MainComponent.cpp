@@ -90,6 +90,7 @@ MainComponent::Impl::~Impl()
 {
     document.onChange = nullptr;
     workspaceView.onLinkPickChanged = nullptr;
+    workspaceView.onFrameDrawn = nullptr;
     workspaceView.onStatusChanged = nullptr;
     propertiesPanel.onNotice = nullptr;
     propertiesPanel.onDefaultStyleChanged = nullptr;
@@ -219,6 +220,7 @@ void MainComponent::Impl::setHooks()
     };
     workspaceView.onStatusChanged = [this] (const juce::String&) { syncToolButtons(); };
     workspaceView.onLinkPickChanged = [this] { propertiesPanel.refresh(); };
+    workspaceView.onFrameDrawn = [this] { inputWake.frameDrawn(); };
     propertiesPanel.onNotice = [this] (juce::String text) { workspaceView.showHint (text); };
     propertiesPanel.onDefaultStyleChanged = [this] (int style) {
         document.defaultStyle = juce::jlimit (0, 2, style);

@@ -29,7 +29,10 @@ bool nearlyEqual (float a, float b)
 } // namespace
 
 CogWheel::CogWheel()
-    : vblank (this, [this] (double seconds) { animatorUpdater.update (seconds * 1000.0); })
+    : clock (*this, animatorUpdater, [this] {
+        return (!fadeAnimator.has_value() || fadeAnimator->isComplete()) &&
+               (!turnAnimator.has_value() || turnAnimator->isComplete());
+    })
 {
     setSize (Theme::cogSize(), Theme::cogSize());
     setVisible (false);
@@ -254,6 +257,7 @@ void CogWheel::startFade()
     animatorUpdater.addAnimator (animator);
     animator.start();
     fadeAnimator = animator;
+    clock.start();
 }
 
 void CogWheel::startTurn()
@@ -294,6 +298,7 @@ void CogWheel::startTurn()
     });
     animator.start();
     turnAnimator = animator;
+    clock.start();
 }
 
 void CogWheel::stopTurn()

@@ -37,6 +37,8 @@ public:
     // Called with the new status text whenever the status line changes, and when the hint behind a
     // renderer failure changes (a tool or mode change) while the failure holds the line.
     std::function<void (const juce::String&)> onStatusChanged;
+    // On the message thread, soon after the render thread has drawn a frame (several frames may be told once).
+    std::function<void()> onFrameDrawn;
 
     // The shell places its top floating bars at this value + 14 px from the top of the view.
     static int getTopMargin();

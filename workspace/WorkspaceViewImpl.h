@@ -276,6 +276,25 @@ public:
     };
     DeferredDeletion deferredDeletion { *this };
 
+    // Tells the owner of drawn frames, from the render thread to the message thread.
+    class FrameNotice final : public juce::AsyncUpdater
+    {
+    public:
+        explicit FrameNotice (WorkspaceView& v)
+            : view (v)
+        {}
+        ~FrameNotice() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override
+        {
+            if (view.onFrameDrawn)
+                view.onFrameDrawn();
+        }
+
+    private:
+        WorkspaceView& view;
+    };
+    FrameNotice frameNotice { owner };
+
     // The renderer must report within this much time shown on screen, or it counts as failed.
     class Watchdog final : public juce::Timer
     {

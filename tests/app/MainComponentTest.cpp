@@ -730,6 +730,26 @@ TEST (MainComponentScreens, DepthPathDeleteButtonsAndAppearanceWheel)
     Theme::setMode (Theme::ThemeMode::light);
 }
 
+// At rest the editor keeps no display refresh and no input poll: the sidebar's slide ticks only while it
+// slides, and the input wake watches only after frames.
+TEST (MainComponentIdle, DisplayAndInputHooksOnlyWhileSomethingMoves)
+{
+    Editor editor;
+    auto& impl = editor.impl();
+    EXPECT_TRUE (pumpUntil ([&] { return !impl.slide.isTicking() && !impl.inputWake.isWatching(); }, 5000));
+
+    impl.showPropertiesPage (impl.propertiesPanel.getPage()); // closes the sidebar
+    EXPECT_TRUE (impl.slide.isTicking());
+    EXPECT_TRUE (pumpUntil ([&] { return !impl.slide.isSliding() && !impl.slide.isTicking(); }, 5000));
+    EXPECT_FALSE (impl.propertiesPanel.isVisible()) << "the display ran the slide to its end";
+
+    // A new frame: the wake watches for a moment after it, then stops.
+    EXPECT_TRUE (pumpUntil ([&] { return !impl.inputWake.isWatching(); }, 5000));
+    ASSERT_FALSE (editor.document().addInflexion ({ 3.0, 0.0, 0.0 }, {}, 0.0).isEmpty());
+    EXPECT_TRUE (pumpUntil ([&] { return impl.inputWake.isWatching(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return !impl.inputWake.isWatching(); }, 5000));
+}
+
 // The question on screen over the workspace, in both appearances: a desktop window of its own, never a child
 // that the OpenGL surface would cover.
 TEST (MainComponentDialogs, QuestionBoxShowsOverTheWorkspace)

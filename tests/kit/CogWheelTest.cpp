@@ -149,6 +149,28 @@ TEST (CogWheel, CaptionsScreenshotInBothAppearances)
     }
 }
 
+TEST (CogWheel, TicksFromTheDisplayOnlyWhileItFadesOrTurns)
+{
+    Stage stage;
+    TestWindow window (stage, 200, 200);
+    auto& wheel = stage.wheel;
+    EXPECT_TRUE (pumpUntil ([&] { return !wheel.isTicking(); }, 3000)) << "at rest it lets the display go";
+
+    wheel.setShown (false);
+    EXPECT_TRUE (wheel.isTicking());
+    EXPECT_TRUE (pumpUntil ([&] { return !wheel.isTicking(); }, 3000));
+    EXPECT_EQ (wheel.getFade(), 0.0f) << "the display ran the fade to its end";
+    EXPECT_FALSE (wheel.isVisible());
+
+    wheel.setShown (true);
+    wheel.setNumPositions (3);
+    wheel.setSelectedIndex (2, false);
+    EXPECT_TRUE (wheel.isTicking());
+    EXPECT_TRUE (pumpUntil ([&] { return !wheel.isTicking(); }, 3000));
+    EXPECT_EQ (wheel.getRotation(), 60.0f);
+    EXPECT_EQ (wheel.getFade(), 1.0f);
+}
+
 TEST (CogWheel, OnlyItsRingTakesTheMouse)
 {
     Stage stage;
