@@ -1,5 +1,6 @@
 #include "workspace/Callouts.h"
 
+#include "workspace/EnterHint.h"
 #include "workspace/TextFit.h"
 #include "workspace/WorkspaceViewImpl.h"
 
@@ -201,34 +202,9 @@ void WorkspaceView::Impl::showEnterHint()
     calloutAnimations.clear();
     hoverArmed = false;
 
-    const auto p = projection();
-    const auto w = viewportWidth, h = viewportHeight;
-    const juce::Point<double> viewCentre (w * 0.5, h * 0.5);
     const Document::Node* chosen = nullptr;
-    auto nearest = std::numeric_limits<double>::infinity();
     if (const auto* workspace = workspaceNode())
-        for (const auto& id : workspace->children)
-        {
-            const auto* child = document.findNode (id);
-            if (child == nullptr)
-                continue;
-            const auto radius = p.getScale() * child->radius;
-            if (!(radius >= 0.6))
-                continue;
-            const auto centre = p.toScreen (child->position);
-            const juce::Point<double> clamped (std::clamp (centre.x, 0.0, w - 1.0),
-                                               std::clamp (centre.y, 0.0, h - 1.0));
-            if (!(centre.getDistanceFrom (clamped) <= radius))
-                continue;
-            if (pickInflexion (clamped.toFloat()) != child->id)
-                continue; // covered by another inflexion
-            const auto distance = centre.getDistanceSquaredFrom (viewCentre);
-            if (distance < nearest)
-            {
-                nearest = distance;
-                chosen = child;
-            }
-        }
+        chosen = document.findNode (chooseEnterHintChild (document, *workspace, projection()));
     if (chosen != nullptr)
         calloutAnimations.push_back (makeCallout (chosen->id, calloutOnRightSide (chosen->position), clock(), true));
 

@@ -70,6 +70,54 @@ std::pair<int, int> sphereDivisions (double projectedRadius)
     return { segments, segments / 2 };
 }
 
+namespace
+{
+// Projected radii below which a detail cuts by chord length, and the chord it aims at (pixels).
+double smallRadius (Detail detail)
+{
+    return detail == Detail::reduced ? 12.0 : detail == Detail::coarse ? 32.0 : 0.0;
+}
+
+int chordSegments (double projectedRadius, Detail detail)
+{
+    const auto chord = detail == Detail::coarse ? 8.0 : 4.0;
+    const auto segments = std::ceil (2.0 * pi * std::max (0.0, projectedRadius) / chord);
+    return (int) std::clamp (std::isfinite (segments) ? segments : 6.0, 6.0, (double) ringSegments (projectedRadius));
+}
+} // namespace
+
+int ringSegments (double projectedRadius, Detail detail)
+{
+    return projectedRadius < smallRadius (detail) ? chordSegments (projectedRadius, detail)
+                                                  : ringSegments (projectedRadius);
+}
+
+int sphereConeSegments (double projectedRadius, Detail detail)
+{
+    return projectedRadius < smallRadius (detail) ? chordSegments (projectedRadius, detail) : 0;
+}
+
+size_t ringTriangles (double projectedRadius, Detail detail)
+{
+    const auto segments = ringSegments (projectedRadius, detail);
+    const auto chord = 2.0 * pi * std::max (0.0, projectedRadius) / segments;
+    return (size_t) segments * 2 * (size_t) linePieces (chord);
+}
+
+size_t sphereTriangles (double projectedRadius, Detail detail)
+{
+    if (const auto cones = sphereConeSegments (projectedRadius, detail); cones > 0)
+        return 2 * (size_t) cones;
+    const auto [segments, bands] = sphereDivisions (projectedRadius);
+    return (size_t) segments * (size_t) (2 * bands - 2);
+}
+
+void MeshEmitter::setBudget (size_t triangles) noexcept
+{
+    budget = triangles;
+    budgetReached = triangleCount >= budget;
+}
+
 void MeshEmitter::begin (const ViewState& camera, int width, int height, size_t triangleBudget, bool keepBlocks)
 {
     basis = cameraBasis (camera.yaw, camera.pitch);
@@ -81,6 +129,7 @@ void MeshEmitter::begin (const ViewState& camera, int width, int height, size_t 
     halfHeight = (height * 0.5 + clipMargin) / scale;
     budget = triangleBudget;
     budgetReached = false;
+    detail = Detail::full;
 
     // The same picture when only the pivot moved and the pan took the move up: x and y of every point are
     // then what they were (to far below a pixel), and z differs by one constant, which the anchor keeps out.
@@ -202,15 +251,30 @@ void MeshEmitter::addRing (const Vec3& centre, const Vec3& u, const Vec3& v, dou
 {
     if (colour.getAlpha() == 0 || !std::isfinite (radius * scale))
         return;
-    const auto segments = ringSegments (radius * scale);
+    const auto segments = ringSegments (radius * scale, detail);
+    const auto& circle = unitCircle (segments);
     auto previous = centre + radius * u;
     for (int i = 1; i <= segments; ++i)
     {
-        const auto theta = 2.0 * pi * i / segments;
-        const auto point = centre + radius * (u * std::cos (theta) + v * std::sin (theta));
+        const auto [cosine, sine] = circle[(size_t) i];
+        const auto point = centre + radius * (u * cosine + v * sine);
         addLine (previous, point, colour, width);
         previous = point;
     }
+}
+
+const std::vector<std::pair<double, double>>& MeshEmitter::unitCircle (int segments)
+{
+    if (circles.size() <= (size_t) segments)
+        circles.resize ((size_t) segments + 1);
+    auto& circle = circles[(size_t) segments];
+    if (circle.empty())
+        for (int i = 0; i <= segments; ++i)
+        {
+            const auto theta = 2.0 * pi * i / segments;
+            circle.emplace_back (std::cos (theta), std::sin (theta));
+        }
+    return circle;
 }
 
 bool MeshEmitter::isDiscInView (const Vec3& c, double radius) const
@@ -226,6 +290,11 @@ void MeshEmitter::addSphere (const Vec3& centre, double radius, juce::Colour col
     if (!isFiniteVector (cameraCentre) || !std::isfinite (radius) || !isDiscInView (cameraCentre, radius))
         return;
 
+    if (const auto cones = sphereConeSegments (radius * scale, detail); cones > 0)
+    {
+        addCones (cameraCentre, radius, cones, colour, material);
+        return;
+    }
     const auto [segments, bands] = sphereDivisions (radius * scale);
 
     // The grid of camera-space points and normals, rows from the north pole (+y) to the south pole.
@@ -263,6 +332,27 @@ void MeshEmitter::addSphere (const Vec3& centre, double radius, juce::Colour col
             if (i < bands - 1)
                 addClippedTriangle (v10, v11, v01, colour, material);
         }
+}
+
+void MeshEmitter::addCones (const Vec3& c, double radius, int segments, juce::Colour colour, float material)
+{
+    // The far cone first: its apex is the sphere's far pole, the near cone's its near pole; rims on the
+    // silhouette, normals as the sphere's there.
+    const auto& circle = unitCircle (segments);
+    for (const auto side : { -1.0, 1.0 })
+    {
+        const CameraPoint apex { c + Vec3 { 0.0, 0.0, side * radius }, { 0.0, 0.0, side } };
+        CameraPoint previous { c + Vec3 { radius, 0.0, 0.0 }, { 1.0, 0.0, 0.0 } };
+        for (int j = 1; j <= segments; ++j)
+        {
+            // Wound the other way round on the far side, as the sphere's far half would be.
+            const auto [cosine, sine] = circle[(size_t) j];
+            const Vec3 normal { cosine, side * sine, 0.0 };
+            const CameraPoint rim { c + radius * normal, normal };
+            addClippedTriangle (apex, previous, rim, colour, material);
+            previous = rim;
+        }
+    }
 }
 
 void MeshEmitter::addClippedTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c,
@@ -445,9 +535,34 @@ void MeshEmitter::beginBlock (size_t expectedTriangles)
 {
     jassert (building == nullptr);
     closeLooseRun();
-    building = std::make_shared<MeshBlock>();
+    if (spareBlocks.empty())
+    {
+        building = std::make_shared<MeshBlock>();
+    }
+    else
+    {
+        building = std::move (spareBlocks.back());
+        spareBlocks.pop_back();
+        building->vertices.clear();
+        building->depths.clear();
+    }
     building->vertices.reserve (3 * expectedTriangles);
     building->depths.reserve (expectedTriangles);
+}
+
+void MeshEmitter::beginBlock (std::shared_ptr<const MeshBlock>&& replaced, size_t expectedTriangles)
+{
+    auto old = std::move (replaced);
+    if (old == nullptr || old.use_count() != 1)
+    {
+        beginBlock (old != nullptr && old->getTriangleCount() > 0 ? old->getTriangleCount() : expectedTriangles);
+        return;
+    }
+    jassert (building == nullptr);
+    closeLooseRun();
+    building = std::const_pointer_cast<MeshBlock> (std::move (old));
+    building->vertices.clear();
+    building->depths.clear();
 }
 
 std::shared_ptr<const MeshBlock> MeshEmitter::endBlock()
@@ -651,7 +766,7 @@ void MeshEmitter::recycle (std::shared_ptr<Scene>&& scene)
         scene.reset();
         return;
     }
-    // Storage that only this scene held can be written again: the largest such block.
+    // Storage that only this scene held can be written again.
     std::vector<std::shared_ptr<const MeshBlock>> blocks;
     blocks.reserve (scene->parts.size());
     for (const auto& part : scene->parts)
@@ -660,10 +775,16 @@ void MeshEmitter::recycle (std::shared_ptr<Scene>&& scene)
     blocks.erase (std::unique (blocks.begin(), blocks.end()), blocks.end());
     auto orderStorage = std::move (scene->order);
     scene.reset();
+    // The largest takes the next loose triangles; the others serve later blocks.
     for (auto& block : blocks)
-        if (block.use_count() == 1 &&
-            (spareLoose == nullptr || block->vertices.capacity() > spareLoose->vertices.capacity()))
-            spareLoose = std::const_pointer_cast<MeshBlock> (block);
+        if (block.use_count() == 1)
+        {
+            auto spare = std::const_pointer_cast<MeshBlock> (std::move (block));
+            if (spareLoose == nullptr || spare->vertices.capacity() > spareLoose->vertices.capacity())
+                std::swap (spare, spareLoose);
+            if (spare != nullptr && spareBlocks.size() < maxSpareBlocks)
+                spareBlocks.push_back (std::move (spare));
+        }
     if (orderStorage.capacity() > spareOrder.capacity())
         spareOrder = std::move (orderStorage);
 }

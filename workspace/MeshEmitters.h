@@ -18,6 +18,25 @@ int linePieces (double pixels);
 int ringSegments (double projectedRadius);
 std::pair<int, int> sphereDivisions (double projectedRadius);
 
+/*  How finely rings and spheres are cut. Full follows the projected size alone, as above. Reduced cuts
+    rings only a few pixels wide (under 12 px in radius) into chords of about 4 px, and draws such a
+    sphere as two cones seen end on (its near and far halves), which is all a few pixels can show.
+    Coarse does the same up to 32 px with chords of about 8 px: what a scene falls back to when its
+    children would not fit the triangle budget otherwise.
+*/
+enum class Detail
+{
+    full,
+    reduced,
+    coarse
+};
+int ringSegments (double projectedRadius, Detail detail);
+// Segments of each cone of a small sphere, or 0 when the sphere is drawn as a latitude/longitude shell.
+int sphereConeSegments (double projectedRadius, Detail detail);
+// Triangles a ring or a sphere of that projected radius takes at most before clipping (budget planning).
+size_t ringTriangles (double projectedRadius, Detail detail);
+size_t sphereTriangles (double projectedRadius, Detail detail);
+
 /*  The triangles of one scene build and the five emitters that fill them: flat and glow lines,
     rings, spheres and the axis glyph. Inputs are world points of the walked workspace; output is
     camera space, x and y computed relative to the pivot in double precision and clipped to the view
@@ -60,6 +79,9 @@ public:
     // Blocks: see above; the block's storage is made for the expected count. addBlock is false when the
     // block would pass the budget (nothing is added).
     void beginBlock (size_t expectedTriangles = 0);
+    // A block in place of one drawn before: its storage is written again when nothing else holds it,
+    // else new storage is made for as many triangles as it had, or as expected when it had none.
+    void beginBlock (std::shared_ptr<const MeshBlock>&& replaced, size_t expectedTriangles = 0);
     std::shared_ptr<const MeshBlock> endBlock();
     bool addBlock (const std::shared_ptr<const MeshBlock>& block);
 
@@ -70,6 +92,13 @@ public:
     void recycle (std::shared_ptr<Scene>&& scene);
     // Back-to-front vertices of everything emitted since begin (tests).
     void writeSorted (VertexBuffer& out);
+
+    // Rings and spheres emitted from now on are cut at this detail (full after begin).
+    void setDetail (Detail newDetail) noexcept { detail = newDetail; }
+    Detail getDetail() const noexcept { return detail; }
+    // Moves the budget within a build, so that a part of the scene can be kept from using all of it.
+    void setBudget (size_t triangles) noexcept;
+    size_t getBudget() const noexcept { return budget; }
 
     size_t getTriangleCount() const noexcept { return triangleCount; }
     bool reachedBudget() const noexcept { return budgetReached; }
@@ -101,6 +130,7 @@ private:
     };
 
     void addStrip (const Vec3& a, const Vec3& b, juce::Colour colour, double width, bool glow);
+    void addCones (const Vec3& cameraCentre, double radius, int segments, juce::Colour colour, float material);
     void addClippedTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c, juce::Colour colour,
                              float material);
     void addTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c, const float rgba[4],
@@ -117,11 +147,16 @@ private:
     double halfWidth = 1.0, halfHeight = 1.0; // the clip slab in world units
     size_t budget = sceneTriangleBudget;
     bool budgetReached = false, kept = false;
+    Detail detail = Detail::full;
     // The camera the depth anchor was set for; blocks are kept while a build's camera shows what it showed.
     ViewState epochCamera;
     int epochWidth = 0, epochHeight = 0;
 
     std::shared_ptr<MeshBlock> loose = std::make_shared<MeshBlock>(), building, spareLoose;
+    // Storage of blocks that released scenes left, for the blocks of later builds (a crowd of children
+    // drawn afresh each frame then allocates nothing).
+    static constexpr size_t maxSpareBlocks = 65'536;
+    std::vector<std::shared_ptr<MeshBlock>> spareBlocks;
     size_t looseRunStart = 0, triangleCount = 0;
     std::vector<Part> parts;
     std::vector<std::uint32_t> offsets; // first triangle number of each part
@@ -134,5 +169,8 @@ private:
     std::vector<std::uint64_t> keys, keysSwap; // depth bits above the fresh index, for the sort
     std::vector<CameraPoint> sphereGrid;
     std::vector<double> cosines, sines;
+    // Cosine and sine of 2 pi i / n for i = 0 .. n, by n: rings and cones of one size share them.
+    const std::vector<std::pair<double, double>>& unitCircle (int segments);
+    std::vector<std::vector<std::pair<double, double>>> circles;
 };
 } // namespace kestrovane

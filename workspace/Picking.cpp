@@ -123,6 +123,18 @@ juce::String calloutEnterTarget (const CalloutList& callouts, juce::Point<float>
     return {};
 }
 
+double rayEntry (const Vec3& origin, const Vec3& view, const Document::Node& child)
+{
+    const auto rel = origin - child.position;
+    const auto along = dot (rel, view);
+    const auto offset = rel - along * view;
+    const auto disc = child.radius * child.radius - dot (offset, offset);
+    if (!(disc >= 0.0))
+        return std::numeric_limits<double>::infinity();
+    const auto entry = along - std::sqrt (disc);
+    return entry >= 0.0 && std::isfinite (entry) ? entry : std::numeric_limits<double>::infinity();
+}
+
 Picker::Picker (const Document& d, const Document::Node& w, const Projection& p)
     : document (d)
     , workspace (w)
@@ -140,14 +152,7 @@ juce::String Picker::pickInflexion (juce::Point<double> mouse) const
         const auto* child = document.findNode (id);
         if (child == nullptr)
             continue;
-        const auto rel = origin - child->position;
-        const auto along = dot (rel, view);
-        const auto offset = rel - along * view;
-        const auto disc = child->radius * child->radius - dot (offset, offset);
-        if (!(disc >= 0.0))
-            continue;
-        const auto entry = along - std::sqrt (disc);
-        if (entry >= 0.0 && std::isfinite (entry) && entry < bestDistance)
+        if (const auto entry = rayEntry (origin, view, *child); entry < bestDistance)
         {
             bestDistance = entry;
             best = &id;

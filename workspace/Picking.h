@@ -37,6 +37,10 @@ bool isEdgeOn (const Slice& slice, const Vec3& view);
 juce::String pickCallout (const CalloutList& callouts, juce::Point<float> mouse);
 juce::String calloutEnterTarget (const CalloutList& callouts, juce::Point<float> mouse);
 
+// How far along the view ray (origin at the ray's start, running along -view) it enters the child's
+// sphere; infinity when it misses or the sphere lies behind the start.
+double rayEntry (const Vec3& origin, const Vec3& view, const Document::Node& child);
+
 /*  Everything the mouse points at in one workspace under one camera: children, axes, edges, the
     workspace frame and its slices, and the placement ghost. A light value made per query; it reads
     the document's nodes in place and allocates nothing but the ids it returns.

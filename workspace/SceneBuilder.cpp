@@ -41,6 +41,21 @@ bool hasContent (const Document::Node* node)
     return node != nullptr && !isEmptyWorkspace (*node);
 }
 
+// How strongly a node's contents (axes, edges, children) show: they fade in from 7 to 10 px in radius.
+template <typename Entry> double contentStrength (const Entry& entry, double s)
+{
+    const auto e = entry.entered;
+    return entry.isWorkspace ? 1.0 : (1.0 - e) * unit ((entry.radius * s - 7.0) / 3.0) + e;
+}
+
+// About how many triangles a child's shell takes: its sphere and its one or three rings, before clipping.
+template <typename Entry> size_t shellTriangles (const Entry& entry, double s, Detail detail)
+{
+    const auto pixels = entry.radius * s;
+    const auto rings = entry.node->properties.style == 1 ? 3 : 1;
+    return sphereTriangles (pixels, detail) + (size_t) rings * ringTriangles (pixels, detail);
+}
+
 const Vec3 xAxis { 1.0, 0.0, 0.0 }, yAxis { 0.0, 1.0, 0.0 }, zAxis { 0.0, 0.0, 1.0 };
 } // namespace
 
@@ -54,7 +69,7 @@ std::shared_ptr<Scene> SceneBuilder::build (const Document& document, const Scen
     scene->rendererStatus = inputs.rendererStatus;
 
     const auto& frame = inputs.frame;
-    emitter.begin (frame.camera, inputs.width, inputs.height, sceneTriangleBudget, true);
+    emitter.begin (frame.camera, inputs.width, inputs.height, triangleBudget, true);
     // A new picture draws every shell again; the old ones still tell how much storage each takes.
     if (!emitter.blocksKept())
         ++pictureNumber;
@@ -113,11 +128,15 @@ void SceneBuilder::addGrid (const SceneInputs& inputs)
 
 void SceneBuilder::walk (const Document& document, const SceneInputs& inputs)
 {
+    childDetail = Detail::reduced;
+    leftOut = false;
     // The walked workspace may be gone (a stale id during a document swap): then there is nothing to walk.
     const auto* outer = document.findNode (inputs.frame.outerId);
     if (outer == nullptr)
         return;
 
+    // First what is to be drawn, in drawing order, so that the detail can be chosen for all of it.
+    walked.clear();
     stack.clear();
     stack.push_back ({ outer, {}, workspaceRadius, 1.0 - inputs.frame.blend, 1.0, true, 0 });
     while (!stack.empty())
@@ -125,8 +144,55 @@ void SceneBuilder::walk (const Document& document, const SceneInputs& inputs)
         const auto entry = stack.back();
         stack.pop_back();
         deepestLevel = std::max (deepestLevel, entry.level);
-        walkEntry (document, inputs, entry);
+        walked.push_back (entry);
+        pushChildren (document, inputs, entry);
     }
+
+    // Children never take the reserve; the priority ones may.
+    const auto full = emitter.getBudget();
+    const auto childBudget = full > sceneReservedTriangles ? full - sceneReservedTriangles : 0;
+    auto planned = false;
+    for (const auto& entry : walked)
+    {
+        const auto priority = isPriority (inputs, entry);
+        if (!planned && !priority)
+        {
+            childDetail = planChildDetail (
+                inputs, childBudget > emitter.getTriangleCount() ? childBudget - emitter.getTriangleCount() : 0);
+            planned = true;
+        }
+        emitter.setDetail (priority ? Detail::full : childDetail);
+        emitter.setBudget (priority ? full : childBudget);
+        walkEntry (document, inputs, entry);
+        leftOut = leftOut || (!priority && emitter.reachedBudget());
+    }
+    emitter.setDetail (Detail::full);
+    emitter.setBudget (full);
+}
+
+bool SceneBuilder::isPriority (const SceneInputs& inputs, const WalkFrame& entry) const
+{
+    const auto& id = entry.node->id;
+    return entry.isWorkspace || entry.entered > 0.0 || (id == inputs.frame.innerId && id.isNotEmpty()) ||
+           isSelected (inputs.selection, Selection::Kind::inflexion, id) || id == inputs.hoveredInflexionId;
+}
+
+Detail SceneBuilder::planChildDetail (const SceneInputs& inputs, size_t room) const
+{
+    // Upper bounds of the shells alone; axes and edges inside children are few beside them.
+    const auto s = emitter.getScale();
+    for (const auto detail : { Detail::reduced, Detail::coarse })
+    {
+        size_t estimate = 0;
+        for (const auto& entry : walked)
+            if (!isPriority (inputs, entry))
+            {
+                estimate += shellTriangles (entry, s, detail);
+            }
+        if (estimate <= room)
+            return detail;
+    }
+    return Detail::coarse;
 }
 
 void SceneBuilder::emitShell (const SceneInputs& inputs, const WalkFrame& entry, const ShellKey& key)
@@ -198,16 +264,18 @@ void SceneBuilder::walkEntry (const Document& document, const SceneInputs& input
                          inputs.text,
                          inputs.accent,
                          node.properties.style,
+                         emitter.getDetail(),
                          entry.isWorkspace,
                          nodeSelected,
                          node.id == inputs.hoveredInflexionId && hoverHighlights };
     // While the picture stays, a shell that shows the same as before is added again as it was drawn.
-    auto& cached = shells[node.id];
+    auto& cached = shells[&node];
     cached.build = buildNumber;
     if (cached.block == nullptr || cached.picture != pictureNumber || !(cached.key == key) ||
         !emitter.addBlock (cached.block))
     {
-        emitter.beginBlock (cached.block != nullptr ? cached.block->getTriangleCount() : 0);
+        emitter.beginBlock (std::move (cached.block),
+                            entry.isWorkspace ? 0 : shellTriangles (entry, s, emitter.getDetail()));
         emitShell (inputs, entry, key);
         cached.block = emitter.endBlock();
         cached.key = key;
@@ -216,7 +284,7 @@ void SceneBuilder::walkEntry (const Document& document, const SceneInputs& input
             cached.block.reset(); // cut short: not what the node looks like
     }
 
-    const auto content = entry.isWorkspace ? 1.0 : (1.0 - e) * unit ((R * s - 7.0) / 3.0) + e;
+    const auto content = contentStrength (entry, s);
     if (!(content > 0.0))
         return;
     const auto interactive = entry.isWorkspace && !inputs.transitionRunning;
@@ -268,10 +336,21 @@ void SceneBuilder::walkEntry (const Document& document, const SceneInputs& input
             }
         }
     }
+}
 
+void SceneBuilder::pushChildren (const Document& document, const SceneInputs& inputs, const WalkFrame& entry)
+{
+    const auto s = emitter.getScale();
+    const auto content = contentStrength (entry, s);
+    if (!(content > 0.0))
+        return;
+
+    const auto& frame = inputs.frame;
+    const auto R = entry.radius;
+    const auto& C = entry.centre;
     const Projection projection (frame.camera, inputs.width, inputs.height);
-    const auto childOpacity = content * a;
-    for (const auto& childId : node.children)
+    const auto childOpacity = content * entry.opacity;
+    for (const auto& childId : entry.node->children)
     {
         const auto* child = document.findNode (childId);
         if (child == nullptr)

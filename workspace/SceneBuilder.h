@@ -14,6 +14,9 @@ namespace kestrovane
 constexpr int maxWalkDepth = 24;
 // Children whose opacity would round every colour they draw to zero alpha are not walked.
 constexpr double invisibleOpacity = 0.5 / 255.0;
+// Triangles of the budget that children never take: what the user acts on (tool previews, the pivot
+// cross, the selected, hovered and entered inflexions) is drawn whatever the crowd.
+constexpr size_t sceneReservedTriangles = 100'000;
 
 // What a scene build reads from the view besides the document. Plain values, so that tests and
 // benchmarks build scenes without a window.
@@ -56,12 +59,18 @@ class SceneBuilder
 public:
     std::shared_ptr<Scene> build (const Document& document, const SceneInputs& inputs);
 
+    // The most triangles a scene may hold (sceneTriangleBudget unless a test or benchmark asks for less).
+    void setTriangleBudget (size_t triangles) noexcept { triangleBudget = triangles; }
+
     // A scene no reader holds any more may hand its vertex storage back for the next build.
     void recycle (std::shared_ptr<Scene>&& scene);
 
     // What the last build emitted, for tests and measurements.
     const MeshEmitter& getEmitter() const noexcept { return emitter; }
     int getDeepestLevel() const noexcept { return deepestLevel; }
+    // The detail children were drawn at in the last build, and whether some were left out to stay in budget.
+    Detail getChildDetail() const noexcept { return childDetail; }
+    bool childrenLeftOut() const noexcept { return leftOut; }
 
 private:
     struct WalkFrame
@@ -78,6 +87,9 @@ private:
     void addGrid (const SceneInputs& inputs);
     void walk (const Document& document, const SceneInputs& inputs);
     void walkEntry (const Document& document, const SceneInputs& inputs, const WalkFrame& entry);
+    void pushChildren (const Document& document, const SceneInputs& inputs, const WalkFrame& entry);
+    bool isPriority (const SceneInputs& inputs, const WalkFrame& entry) const;
+    Detail planChildDetail (const SceneInputs& inputs, size_t room) const;
     void addToolPreviews (const Document& document, const SceneInputs& inputs);
     void addPivotCross (const Document& document, const SceneInputs& inputs);
     void addLabels (const Document& document, const SceneInputs& inputs, Scene& scene) const;
@@ -89,6 +101,7 @@ private:
         double radius = 0.0, opacity = 0.0, entered = 0.0, highlight = 0.0;
         juce::Colour colour, text, accent;
         int style = 0;
+        Detail detail = Detail::full;
         bool isWorkspace = false, selected = false, hovered = false;
 
         bool operator== (const ShellKey&) const = default;
@@ -106,8 +119,13 @@ private:
     void emitShell (const SceneInputs& inputs, const WalkFrame& entry, const ShellKey& key);
 
     MeshEmitter emitter;
-    std::vector<WalkFrame> stack;
-    std::unordered_map<juce::String, CachedShell> shells;
+    std::vector<WalkFrame> stack, walked;
+    size_t triangleBudget = sceneTriangleBudget;
+    Detail childDetail = Detail::reduced;
+    bool leftOut = false;
+    // By node record: the key holds all a shell is drawn from, so a record that a later document reuses
+    // for another node can never bring back a wrong shell, and a pointer is cheaper to find than an id.
+    std::unordered_map<const Document::Node*, CachedShell> shells;
     std::uint64_t buildNumber = 0, pictureNumber = 0;
     int deepestLevel = 0;
 };

@@ -408,8 +408,12 @@ void WorkspaceView::Impl::syncFromDocument()
 
     updateCallouts (clock());
 
+    // The build below shows the new status too.
     if (statusText.isEmpty() || workspaceChanged)
+    {
+        const juce::ScopedValueSetter<bool> once (refreshing, true);
         setStatus (toolHint());
+    }
 
     buildScene();
 }
@@ -428,7 +432,8 @@ void WorkspaceView::Impl::setStatus (const juce::String& text)
     statusText = shown;
     if (owner.onStatusChanged)
         owner.onStatusChanged (statusText);
-    buildScene();
+    if (!refreshing)
+        buildScene();
 }
 
 SceneInputs WorkspaceView::Impl::makeSceneInputs() const

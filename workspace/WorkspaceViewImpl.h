@@ -187,6 +187,7 @@ public:
     std::optional<Transition> transition;
     juce::String queuedTarget; // asked for during a transition
     bool navigating = false; // set while the view itself changes the workspace
+    bool refreshing = false; // set while the central refresh runs: it builds the scene once at its end
     Placement hoverGhost;
     Placement pendingPlacement;
     // Earlier mouse points with a valid placement, oldest first: when the newest is filled, the shell's

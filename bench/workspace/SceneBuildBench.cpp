@@ -28,6 +28,7 @@ void buildScenes (benchmark::State& state, const Document& document)
         builder.recycle (std::move (scene));
     }
     state.counters["triangles"] = (double) triangles;
+    state.counters["vertexMB"] = (double) triangles * 3.0 * sizeof (Vertex) / 1e6;
 }
 
 void Build100Children3Axes50Edges (benchmark::State& state)
@@ -40,6 +41,37 @@ void Build1000Children (benchmark::State& state)
 {
     static const auto document = bench::makeWorkspace (1000, 0.3, 0);
     buildScenes (state, document);
+}
+
+// 20,000 children of radius 0.11 (about 3 px wide at the default camera), as a large stored document holds.
+void Build20000Children (benchmark::State& state)
+{
+    static const auto document = bench::makeWorkspace (20000, 0.11, 0);
+    buildScenes (state, document);
+}
+
+// What a hover adds to the view's scene: the camera stays, the hovered child alternates between two.
+void HoverRebuild (benchmark::State& state)
+{
+    const auto& document = state.range (0) == 20000 ? []() -> const Document& {
+        static const auto d = bench::makeWorkspace (20000, 0.11, 0);
+        return d;
+    }()
+        : []() -> const Document& {
+              static const auto d = bench::makeWorkspace (1000, 0.11, 0);
+              return d;
+          }();
+    SceneBuilder builder;
+    auto inputs = bench::defaultInputs (document);
+    const auto& children = document.findNode (document.workspaceId)->children;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        inputs.hoveredInflexionId = children[++i % 2];
+        auto scene = builder.build (document, inputs);
+        benchmark::DoNotOptimize (scene->order.data());
+        builder.recycle (std::move (scene));
+    }
 }
 
 // Children of radius 12 at the origin, 200 deep: each as large on screen as its parent.
@@ -66,6 +98,8 @@ void BuildDeepNesting (benchmark::State& state)
 
 BENCHMARK (Build100Children3Axes50Edges)->Unit (benchmark::kMillisecond);
 BENCHMARK (Build1000Children)->Unit (benchmark::kMillisecond);
+BENCHMARK (Build20000Children)->Unit (benchmark::kMillisecond);
+BENCHMARK (HoverRebuild)->Arg (1000)->Arg (20000)->Unit (benchmark::kMillisecond);
 BENCHMARK (BuildDeepNesting)->Unit (benchmark::kMillisecond);
 } // namespace
 } // namespace kestrovane

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace kestrovane
@@ -428,5 +429,111 @@ TEST (SceneBuilder, APivotMovedKeepingThePictureKeepsTheShells)
     EXPECT_FALSE (b.builder.getEmitter().blocksKept()) << "a turned camera draws everything again";
     EXPECT_EQ (b.builder.getEmitter().getDepthShift(), 0.0);
 }
+// 20,000 children of radius 0.3 on a lattice filling the workspace: about 13 px in radius zoomed in
+// twice, far past the budget at the detail they would be drawn at alone.
+struct Crowd : Building
+{
+    Crowd()
+    {
+        for (double x = -11.3; x <= 11.3 && children.size() < 20000; x += 0.665)
+            for (double y = -11.3; y <= 11.3 && children.size() < 20000; y += 0.665)
+                for (double z = -11.3; z <= 11.3 && children.size() < 20000; z += 0.665)
+                    if (std::sqrt (x * x + y * y + z * z) + 0.3 <= 11.55)
+                    {
+                        children.push_back (tree.addChild (tree.root(), { x, y, z }, 0.3));
+                        node (children.back()).properties.style = (int) children.size() % 3;
+                        // Near the middle of the view, early in the list: walked among the last.
+                        if (std::abs (x) < 4.0 && std::abs (y) < 4.0 && inView.size() < 2)
+                            inView.push_back (children.back());
+                    }
+    }
+
+    // Zoomed in twice, the Inflexion tool's ghost in front, a child walked among the last selected.
+    SceneInputs acting() const
+    {
+        auto in = inputs();
+        in.frame.camera.zoom = in.liveCamera.zoom = 2.0;
+        in.tool = Tool::inflexion;
+        in.mouseInside = true;
+        in.hoverGhost = { { 0.0, 0.0, 11.5 }, {}, 0.0, true };
+        in.selection = { Selection::Kind::inflexion, inView[0] };
+        return in;
+    }
+
+    std::vector<juce::String> children, inView;
+};
+
+// Triangles drawn in the accent colour, by alpha.
+std::map<float, size_t> accentTriangles (const Scene& scene)
+{
+    std::map<float, size_t> count;
+    const auto vertices = scene.verticesInDrawingOrder();
+    for (size_t i = 0; i < vertices.size(); i += 3)
+        if (sameRgb (vertices[i], accent))
+            ++count[vertices[i].colour[3]];
+    return count;
+}
+
+TEST (SceneBuilder, AtTheBudgetWhatTheUserActsOnIsDrawnAndChildrenDegradeFirst)
+{
+    Crowd b;
+    ASSERT_EQ (b.children.size(), 20000u);
+    const auto ghostSphere = accent.withAlpha (0.18f).getFloatAlpha(),
+               ghostRing = accent.withAlpha (0.8f).getFloatAlpha();
+    const auto pivotCross = accent.withAlpha (0.55f).getFloatAlpha();
+    const auto selected = accent.withAlpha (0.95f).getFloatAlpha(), hovered = accent.withAlpha (0.6f).getFloatAlpha();
+
+    const auto expectActedOnDrawn = [&] (const Scene& scene) {
+        auto accentAt = accentTriangles (scene);
+        EXPECT_GT (accentAt[ghostSphere], 0u) << "ghost";
+        EXPECT_GT (accentAt[ghostRing], 0u) << "ghost outline";
+        EXPECT_EQ (accentAt[pivotCross], 4u) << "pivot cross";
+        EXPECT_GT (accentAt[selected], 0u) << "selection";
+    };
+
+    // The whole budget: every child is drawn, only more coarsely.
+    {
+        const auto scene = b.build (b.acting());
+        EXPECT_LE (scene->getTriangleCount(), sceneTriangleBudget);
+        EXPECT_EQ (b.builder.getChildDetail(), Detail::coarse);
+        EXPECT_FALSE (b.builder.childrenLeftOut());
+        expectActedOnDrawn (*scene);
+    }
+
+    // A budget even the coarsest children pass: some are left out, nothing the user acts on is.
+    for (const auto budget : { (size_t) 400'000, sceneReservedTriangles + 1 })
+    {
+        SCOPED_TRACE (budget);
+        b.builder.setTriangleBudget (budget);
+        auto in = b.acting();
+        const auto scene = b.build (in);
+        EXPECT_LE (scene->getTriangleCount(), budget);
+        EXPECT_TRUE (b.builder.childrenLeftOut());
+        expectActedOnDrawn (*scene);
+
+        // The hovered child of the Interact tool likewise.
+        in.tool = Tool::interact;
+        in.hoveredInflexionId = b.inView[1];
+        EXPECT_GT (accentTriangles (*b.build (in))[hovered], 0u) << "hovered";
+    }
+}
+
+// A child a few pixels wide is drawn with few triangles; what it shows stays: its colour and strength.
+TEST (SceneBuilder, SmallChildrenTakeFewTriangles)
+{
+    for (const auto pixels : { 1.2, 3.0, 6.0, 11.0 })
+    {
+        SCOPED_TRACE (pixels);
+        Building b;
+        const auto child = b.tree.addChild (b.tree.root(), { 2.0, 0.0, 0.0 }, pixels / scale);
+        b.node (child).properties.colour = green;
+        const auto shell = tally (*b.build(), green, Material::soapFilm);
+        const auto [segments, bands] = sphereDivisions (pixels);
+        EXPECT_LT (shell.triangles, (size_t) segments * (size_t) (2 * bands - 2) / 2);
+        EXPECT_NEAR (shell.maxAlpha * 255.0f, 255.0f * 0.24f * (float) std::clamp ((pixels - 0.6) / 0.6, 0.0, 1.0),
+                     1.01f);
+    }
+}
+
 } // namespace
 } // namespace kestrovane

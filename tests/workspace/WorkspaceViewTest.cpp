@@ -1,5 +1,6 @@
 #include "tests/support/TreeBuilder.h"
 #include "tests/workspace/WorkspaceViewTestAccess.h"
+#include "workspace/EnterHint.h"
 
 #include <cmath>
 
@@ -276,6 +277,79 @@ TEST (WorkspaceView, ScreenshotOfANestedDocument)
         EXPECT_LE (colourDistance (image.getPixelAt (3, 3), Theme::background()), 1);
         saveScreenshot (image,
                         mode == Theme::ThemeMode::dark ? "workspace-nested-dark.png" : "workspace-nested-light.png");
+    }
+    EXPECT_EQ (s.impl().renderer.getOwnErrorCount(), 0);
+}
+
+// 20,000 children a few pixels wide, as a large stored document holds: opened, the enter hint goes to the
+// child the rule names, and the crowd is drawn whole, each child a small lit disc with its outline.
+TEST (WorkspaceView, ScreenshotOfACrowdWithItsEnterHint)
+{
+    ThemeModeGuard restore;
+    ShownView s (WorkspaceView::defaultPixelFormat(), 900, 640);
+    testing::TreeBuilder tree { s.document };
+    tree.addAxis (tree.root(), { 1.0, 0.0, 0.0 });
+    const juce::Colour colours[] = { juce::Colour (0xff75c8dd), juce::Colour (0xffe0a040), juce::Colour (0xffb070ff) };
+    int count = 0;
+    for (double x = -11.0; x <= 11.0 && count < 20000; x += 0.67)
+        for (double y = -11.0; y <= 11.0 && count < 20000; y += 0.67)
+            for (double z = -11.0; z <= 11.0 && count < 20000; z += 0.67)
+                if (std::sqrt (x * x + y * y + z * z) + 0.11 <= 11.55)
+                {
+                    const auto id = tree.addChild (tree.root(), { x, y, z }, 0.11);
+                    auto* node = s.document.state.nodes.edit (id);
+                    node->properties.style = count % 3;
+                    node->properties.colour = colours[count % 3];
+                    ++count;
+                }
+    ASSERT_EQ (count, 20000);
+    // The test's clock: the hint comes out when the test says, however slow the machine.
+    auto now = 1000.0;
+    s.impl().clock = [&now] { return now; };
+    s.show();
+    ASSERT_TRUE (s.waitUntilHealthy());
+    s.view.documentReplaced();
+
+    const auto& hints = s.impl().calloutAnimations;
+    ASSERT_EQ (hints.size(), 1u);
+    EXPECT_TRUE (hints.front().enterHint);
+    EXPECT_EQ (hints.front().nodeId,
+               chooseEnterHintChild (s.document, s.document.getWorkspaceNode(), s.impl().projection()));
+    EXPECT_FALSE (s.impl().sceneBuilder.childrenLeftOut());
+    now += 1000.0;
+    s.impl().advanceAnimations (now);
+    s.impl().refreshOverlays();
+    ASSERT_EQ (hints.front().state, CalloutState::shown);
+
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        ASSERT_TRUE (s.waitForNewFrame());
+        // The hint's label box covers the crowd behind it: a frame from before it came out shows none.
+        ASSERT_EQ (s.impl().callouts->size(), 1u);
+        const auto box = s.impl().callouts->front().box.toNearestInt();
+        const auto boxShown = [&] (const juce::Image& shot) {
+            for (int y = box.getY() + 2; y < box.getY() + 8; ++y)
+                for (int x = box.getX() + 2; x < box.getX() + 8; ++x)
+                    if (colourDistance (shot.getPixelAt (x, y), Theme::background()) > 16)
+                        return false;
+            return colourDistance (shot.getPixelAt (3, 3), Theme::background()) <= 1;
+        };
+        juce::Image image;
+        EXPECT_TRUE (testing::pumpUntil (
+            [&] {
+                image = s.capture();
+                return image.isValid() && boxShown (image);
+            },
+            10000));
+        ASSERT_TRUE (image.isValid());
+        int content = 0;
+        for (int y = 0; y < image.getHeight(); y += 4)
+            for (int x = 0; x < image.getWidth(); x += 4)
+                content += colourDistance (image.getPixelAt (x, y), Theme::background()) > backgroundTolerance ? 1 : 0;
+        EXPECT_GT (content, 8000) << "the crowd fills much of the view";
+        saveScreenshot (image,
+                        mode == Theme::ThemeMode::dark ? "workspace-crowd-dark.png" : "workspace-crowd-light.png");
     }
     EXPECT_EQ (s.impl().renderer.getOwnErrorCount(), 0);
 }
