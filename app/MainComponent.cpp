@@ -46,6 +46,7 @@ MainComponent::Impl::Impl (MainComponent& o, const juce::File& settingsFile)
     for (auto* c : std::initializer_list<juce::Component*> { &propertiesPanel, &editBar, &viewBar, &doneBar, &hintBar,
                                                              &leftToolbar, &rightToolbar })
         workspaceView.addAndMakeVisible (c);
+    workspaceView.addChildComponent (statusLine);
     owner.addAndMakeVisible (menuBar);
 
     buildToolbars();
@@ -217,7 +218,10 @@ void MainComponent::Impl::setHooks()
         syncSidebar();
         storeSidebarSettings();
     };
-    workspaceView.onStatusChanged = [this] (const juce::String&) { syncToolButtons(); };
+    workspaceView.onStatusChanged = [this] (const juce::String&) {
+        statusLine.setMessage (workspaceView.getStatusMessage());
+        syncToolButtons();
+    };
     workspaceView.onLinkPickChanged = [this] { propertiesPanel.refresh(); };
     propertiesPanel.onNotice = [this] (juce::String text) { workspaceView.showHint (text); };
     propertiesPanel.onDefaultStyleChanged = [this] (int style) {
@@ -262,8 +266,10 @@ void MainComponent::Impl::layout()
     viewBar.toFront (false);
     doneBar.setBounds (l.doneBar);
     hintBar.setBounds (l.hintBar);
+    statusLine.setBounds (l.statusLine);
     doneBar.toFront (false);
     hintBar.toFront (false);
+    statusLine.toFront (false);
 
     scrim.setVisible (l.overlay);
     sidebarRail.setVisible (l.overlay);

@@ -33,6 +33,9 @@ MainLayout computeMainLayout (const MainLayoutInput& in)
     l.viewBar = { x2 - 86, in.topMargin + 14, 72, 42 };
     l.doneBar = { x2 - 98, h - 56, 84, 42 };
     l.hintBar = { w1 + 14, h - 56, juce::jmax (0, in.hintIdealWidth), 42 };
+    // Wide enough for most sentences on one line, narrow enough to read them at a glance.
+    const auto statusWidth = juce::jlimit (0, 720, x2 - 14 - (w1 + 14));
+    l.statusLine = { w1 + 14, h - 62 - StatusLine::areaHeight, statusWidth, StatusLine::areaHeight };
 
     l.overlay = l.compact && l.slid > 0;
     if (l.overlay)

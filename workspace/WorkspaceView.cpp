@@ -258,6 +258,11 @@ juce::String WorkspaceView::getStatusText() const
     return impl->statusText;
 }
 
+juce::String WorkspaceView::getStatusMessage() const
+{
+    return isRendererFailure (impl->rendererStatus) ? impl->rendererStatus : impl->statusResult;
+}
+
 juce::StringArray WorkspaceView::getControlHints() const
 {
     return impl->controlHints();
@@ -403,18 +408,39 @@ void WorkspaceView::Impl::syncFromDocument()
 
     updateCallouts (clock());
 
-    if (statusText.isEmpty() || workspaceChanged)
-        setStatus (toolHint());
+    // A result speaks of the document and selection it was given for: an edit, undo, selection or travel since
+    // ends it.
+    if (workspaceChanged || document.state.revision != statusRevision || document.selection != statusSelection)
+        statusResult = {};
+    refreshStatus();
 
     buildScene();
 }
 
 void WorkspaceView::Impl::setStatus (const juce::String& text)
 {
-    const auto shown = isRendererFailure (rendererStatus) ? rendererStatus : text;
-    if (shown == statusText)
+    showResult (text == toolHint() ? juce::String() : text);
+}
+
+void WorkspaceView::Impl::showResult (const juce::String& text)
+{
+    statusResult = text;
+    statusRevision = document.state.revision;
+    statusSelection = document.selection;
+    refreshStatus();
+}
+
+void WorkspaceView::Impl::refreshStatus()
+{
+    auto shown = statusResult.isNotEmpty() ? statusResult : hoverHint.isNotEmpty() ? hoverHint : toolHint();
+    if (isRendererFailure (rendererStatus))
+        shown = rendererStatus;
+    // A hint that becomes a click's answer reads the same but is reported: the shell shows answers apart.
+    const auto message = owner.getStatusMessage();
+    if (shown == statusText && message == reportedMessage)
         return;
     statusText = shown;
+    reportedMessage = message;
     if (owner.onStatusChanged)
         owner.onStatusChanged (statusText);
     buildScene();
