@@ -154,9 +154,7 @@ void MenuModal::paint (juce::Graphics& g)
 
 bool MenuModal::keyPressed (const juce::KeyPress& key)
 {
-    if (key != juce::KeyPress::escapeKey)
-        return false;
-    if (onClose)
+    if (key == juce::KeyPress::escapeKey && onClose)
         onClose();
     return true;
 }

@@ -40,7 +40,11 @@ public:
     Tabs& getTabs() noexcept { return tabs; }
     juce::Label& getTitleLabel() noexcept { return title; }
 
+    // While shown, the dialog owns the keyboard, the wheel and pinches: whatever it does not use itself
+    // (Escape, Tab between its own controls) stops here, never reaching the window behind it.
     bool keyPressed (const juce::KeyPress& key) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    void mouseMagnify (const juce::MouseEvent&, float) override {}
     void resized() override;
     void paint (juce::Graphics& g) override;
 

@@ -1,0 +1,118 @@
+#include "tests/app/EditorHarness.h"
+#include "tests/app/Screenshots.h"
+#include "tests/workspace/WindowCapture.h"
+
+#include <gtest/gtest.h>
+
+// A shown overlay owns the input: the wheel over it and the keys it does not use never reach the workspace or
+// the window's commands behind it. Real pointer and keyboard (xdotool) in the editor's window.
+
+namespace kestrovane::testing
+{
+namespace
+{
+struct Behind
+{
+    Document::State state;
+    Tool tool;
+    DocumentView view;
+};
+
+struct OverlayInput : ::testing::Test
+{
+    Editor editor;
+    MainComponent::Impl& impl = editor.impl();
+    Document& document = editor.document();
+    WorkspaceView& view = impl.workspaceView;
+    juce::String child;
+
+    void SetUp() override
+    {
+        Theme::setMode (Theme::ThemeMode::light);
+        child = document.addInflexion ({ 3.0, 0.0, 0.0 }, {}, 0.0);
+        ASSERT_TRUE (child.isNotEmpty());
+        document.select ({ Selection::Kind::inflexion, child });
+        ASSERT_TRUE (focusWindow (*editor.window));
+    }
+
+    void TearDown() override { Theme::setMode (Theme::ThemeMode::light); }
+
+    Behind behind() { return { document.state, view.getTool(), view.captureView() }; }
+
+    void expectUnchanged (const Behind& before)
+    {
+        EXPECT_EQ (document.state, before.state) << "the document changed";
+        EXPECT_EQ (document.undoStack.size(), 1u);
+        EXPECT_EQ (view.getTool(), before.tool);
+        const auto now = view.captureView();
+        EXPECT_DOUBLE_EQ (now.yaw, before.view.yaw);
+        EXPECT_DOUBLE_EQ (now.pitch, before.view.pitch);
+        EXPECT_DOUBLE_EQ (now.zoom, before.view.zoom);
+        EXPECT_TRUE (now.pan == before.view.pan);
+    }
+
+    // Wheel turns both ways over the middle of the view, where the overlay's box is.
+    void wheelOverTheMiddle()
+    {
+        const auto centre = view.localPointToGlobal (view.getLocalBounds().getCentre());
+        EXPECT_EQ (runWhilePumping ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click",
+                                      "--repeat", "3", "4", "click", "--repeat", "3", "5" }),
+                   0);
+        pumpMessages (300);
+    }
+
+    void screenshots (const juce::String& name)
+    {
+        for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+        {
+            Theme::setMode (mode);
+            pumpMessages (400);
+            saveScreenshot (captureWindow (*editor.window),
+                            "app-overlay-" + name + "-" + appearanceName (mode) + ".png");
+        }
+        Theme::setMode (Theme::ThemeMode::light);
+    }
+};
+
+TEST_F (OverlayInput, TheDeleteConfirmationKeepsTheWheelAndUndo)
+{
+    // The trash button's question.
+    impl.confirmDelete();
+    ASSERT_TRUE (pumpUntil ([&] { return impl.deleteModal->isShowing(); }));
+    const auto before = behind();
+    wheelOverTheMiddle();
+    typeKeys ("ctrl+z");
+    typeKeys ("ctrl+1");
+    pumpMessages (300);
+    expectUnchanged (before);
+    EXPECT_NE (document.findNode (child), nullptr);
+    EXPECT_TRUE (impl.deleteModal->isShowing());
+    screenshots ("delete-confirmation");
+    ASSERT_TRUE (focusWindow (*editor.window));
+
+    // Its own keys still work: Escape cancels, and the window's keys reach the commands again.
+    EXPECT_TRUE (typeKeysUntil ("Escape", [&] { return !impl.deleteModal->isVisible(); }));
+    EXPECT_TRUE (typeKeysUntil ("ctrl+z", [&] { return document.findNode (child) == nullptr; }));
+}
+
+TEST_F (OverlayInput, TheInWindowMenuKeepsTheWheelAndTheToolKeys)
+{
+    ASSERT_TRUE (typeKeysUntil ("alt+t", [&] { return impl.menuModal->isShowing(); }));
+    const auto before = behind();
+    wheelOverTheMiddle();
+    typeKeys ("ctrl+3");
+    typeKeys ("w");
+    typeKeys ("ctrl+z");
+    pumpMessages (300);
+    expectUnchanged (before);
+    EXPECT_TRUE (impl.menuModal->isShowing());
+    screenshots ("menu");
+    ASSERT_TRUE (focusWindow (*editor.window));
+
+    // The list's own keys still work, and Escape closes the menu.
+    EXPECT_TRUE (typeKeysUntil ("Down", [&] { return impl.menuModal->getList().getHoverRow() >= 0; }));
+    EXPECT_TRUE (typeKeysUntil ("Escape", [&] { return !impl.menuModal->isVisible(); }));
+    EXPECT_TRUE (typeKeysUntil ("ctrl+3", [&] { return view.getTool() == Tool::edge; }));
+}
+} // namespace
+} // namespace kestrovane::testing
