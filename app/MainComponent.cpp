@@ -41,6 +41,8 @@ MainComponent::Impl::Impl (MainComponent& o, const juce::File& settingsFile)
 
     owner.setLookAndFeel (&appStyle);
     tooltipWindow.setLookAndFeel (&appStyle);
+    // Windows of their own without a look-and-feel, as JUCE's file chooser, take the editor's appearance.
+    juce::LookAndFeel::setDefaultLookAndFeel (&appStyle);
 
     owner.addAndMakeVisible (workspaceView);
     for (auto* c : std::initializer_list<juce::Component*> { &propertiesPanel, &editBar, &viewBar, &doneBar, &hintBar,
@@ -103,6 +105,8 @@ MainComponent::Impl::~Impl()
     owner.setApplicationCommandManagerToWatch (nullptr);
     tooltipWindow.setLookAndFeel (nullptr);
     owner.setLookAndFeel (nullptr);
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &appStyle)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void MainComponent::Impl::readSettings()
