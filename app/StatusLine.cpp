@@ -60,8 +60,12 @@ juce::Rectangle<int> StatusLine::getPillBounds() const
 
 bool StatusLine::showsWholeMessage() const
 {
-    auto glyphs = arrange (message, textArea (getPillBounds()));
-    return glyphs.getNumGlyphs() > 0 && glyphs.getGlyph (glyphs.getNumGlyphs() - 1).getCharacter() != 0x2026;
+    // Wrapped without a line limit, the text is as tall as the lines the pill holds.
+    const auto area = textArea (getPillBounds());
+    juce::GlyphArrangement all;
+    all.addJustifiedText (statusFont(), message, 0.0f, 0.0f, (float) area.getWidth(), juce::Justification::left);
+    const auto lines = juce::roundToInt (all.getBoundingBox (0, -1, true).getHeight() / statusFont().getHeight());
+    return lines <= maxLines;
 }
 
 void StatusLine::paint (juce::Graphics& g)
