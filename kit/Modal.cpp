@@ -89,7 +89,8 @@ void Modal::setContentSize (int width, int height)
 
 bool Modal::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::escapeKey)
+    // By its code alone: a modifier the window still believes held must not keep the dialog up.
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
     {
         if (onDismiss)
             onDismiss();

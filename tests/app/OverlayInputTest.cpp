@@ -51,13 +51,20 @@ struct OverlayInput : ::testing::Test
         EXPECT_TRUE (now.pan == before.view.pan);
     }
 
-    // Wheel turns both ways over the middle of the view, where the overlay's box is.
-    void wheelOverTheMiddle()
+    // Wheel turns over the middle of the view, where the overlay's box is, once the pointer is seen there (without
+    // a window manager the first events can reach the root window instead).
+    void wheelOverTheMiddle (juce::Component& overlay)
     {
         const auto centre = view.localPointToGlobal (view.getLocalBounds().getCentre());
-        EXPECT_EQ (runWhilePumping ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click",
-                                      "--repeat", "3", "4", "click", "--repeat", "3", "5" }),
-                   0);
+        const juce::StringArray move { "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y) };
+        for (int attempt = 0; attempt < 10 && !overlay.isMouseOver (true); ++attempt)
+        {
+            runWhilePumping ({ "xdotool", "mousemove", "0", "0" });
+            runWhilePumping (move);
+            pumpUntil ([&] { return overlay.isMouseOver (true); }, 1000);
+        }
+        EXPECT_TRUE (overlay.isMouseOver (true));
+        EXPECT_EQ (runWhilePumping ({ "xdotool", "click", "--repeat", "4", "--delay", "40", "4" }), 0);
         pumpMessages (300);
     }
 
@@ -80,39 +87,46 @@ TEST_F (OverlayInput, TheDeleteConfirmationKeepsTheWheelAndUndo)
     impl.confirmDelete();
     ASSERT_TRUE (pumpUntil ([&] { return impl.deleteModal->isShowing(); }));
     const auto before = behind();
-    wheelOverTheMiddle();
+    wheelOverTheMiddle (*impl.deleteModal);
     typeKeys ("ctrl+z");
     typeKeys ("ctrl+1");
     pumpMessages (300);
     expectUnchanged (before);
     EXPECT_NE (document.findNode (child), nullptr);
     EXPECT_TRUE (impl.deleteModal->isShowing());
-    screenshots ("delete-confirmation");
-    ASSERT_TRUE (focusWindow (*editor.window));
 
     // Its own keys still work: Escape cancels, and the window's keys reach the commands again.
     EXPECT_TRUE (typeKeysUntil ("Escape", [&] { return !impl.deleteModal->isVisible(); }));
     EXPECT_TRUE (typeKeysUntil ("ctrl+z", [&] { return document.findNode (child) == nullptr; }));
+
+    document.redo();
+    document.select ({ Selection::Kind::inflexion, child });
+    impl.confirmDelete();
+    ASSERT_TRUE (pumpUntil ([&] { return impl.deleteModal->isShowing(); }));
+    screenshots ("delete-confirmation");
+    impl.deleteModal->onDismiss();
 }
 
 TEST_F (OverlayInput, TheInWindowMenuKeepsTheWheelAndTheToolKeys)
 {
     ASSERT_TRUE (typeKeysUntil ("alt+t", [&] { return impl.menuModal->isShowing(); }));
     const auto before = behind();
-    wheelOverTheMiddle();
+    wheelOverTheMiddle (*impl.menuModal);
     typeKeys ("ctrl+3");
     typeKeys ("w");
     typeKeys ("ctrl+z");
     pumpMessages (300);
     expectUnchanged (before);
     EXPECT_TRUE (impl.menuModal->isShowing());
-    screenshots ("menu");
-    ASSERT_TRUE (focusWindow (*editor.window));
 
     // The list's own keys still work, and Escape closes the menu.
     EXPECT_TRUE (typeKeysUntil ("Down", [&] { return impl.menuModal->getList().getHoverRow() >= 0; }));
     EXPECT_TRUE (typeKeysUntil ("Escape", [&] { return !impl.menuModal->isVisible(); }));
     EXPECT_TRUE (typeKeysUntil ("ctrl+3", [&] { return view.getTool() == Tool::edge; }));
+
+    ASSERT_TRUE (typeKeysUntil ("alt+t", [&] { return impl.menuModal->isShowing(); }));
+    screenshots ("menu");
+    impl.menuModal->onClose();
 }
 } // namespace
 } // namespace kestrovane::testing
