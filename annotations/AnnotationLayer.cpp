@@ -169,9 +169,11 @@ void AnnotationLayer::rescaleStrokes()
     if (!rtaBandCount)
         return;
     const auto bands = rtaBandCount();
-    if (bands <= 0 || bands == lastRtaBandCount)
+    // Records replaced by a load, undo or redo were rebuilt for whatever count they were saved with.
+    if (bands <= 0 || (bands == lastRtaBandCount && model.replacements == lastReplacements))
         return;
     lastRtaBandCount = bands;
+    lastReplacements = model.replacements;
 
     auto changed = false;
     for (auto* stroke : model.strokes)
@@ -445,6 +447,9 @@ bool AnnotationLayer::keyPressed (const juce::KeyPress& key)
 
 AnnotationLayer::Measurement* AnnotationLayer::addMeasurementAt (juce::Point<float> point)
 {
+    // With the layers hidden the new measurement could not be seen, nor selected or removed.
+    if (!model.layersVisible)
+        return nullptr;
     const auto map = mapping();
     const auto f = map.frequencyAt (juce::jlimit (0.0f, juce::jmax (0.0f, map.width), point.x));
     const auto bands = snapBandCount ? snapBandCount() : 0;

@@ -180,6 +180,7 @@ private:
     std::vector<juce::Point<float>> strokePixels;
     std::vector<StrokeCurves> strokeCurves;
     int lastRtaBandCount = 0;
+    juce::uint32 lastReplacements = 0; // the model's count when band-locked strokes were last rebuilt
     juce::Point<float> cursor { -1.0f, -1.0f };
     bool pressed = false;
     bool hovering = false;

@@ -1,5 +1,7 @@
 #include "annotations/AnnotationLayer.h"
 
+#include "annotations/TextInk.h"
+
 #include <array>
 #include <cmath>
 
@@ -92,6 +94,9 @@ const AnnotationLayer::SnapshotOpacity& AnnotationLayer::snapshotOpacityFor (int
 
 juce::String AnnotationLayer::formatSigned (float value)
 {
+    // Negative zero counts as zero but prints its sign: "+-0.00".
+    if (value == 0.0f)
+        value = 0.0f;
     return (value >= 0.0f ? "+" : "") + juce::String (value, 2);
 }
 
@@ -412,6 +417,8 @@ void AnnotationLayer::paintChecklistRow (juce::Graphics& g, const juce::String& 
     lines.set (0, juce::String (juce::CharPointer_UTF8 (checked ? "\xe2\x98\x91 " : "\xe2\x98\x90 ")) + lines[0]);
 
     const auto font = juce::Font (juce::FontOptions (13.0f, juce::Font::bold));
+    // The box is tinted with the record's colour over the appearance's background.
+    const auto ink = TextInk::readable (colour, Theme::background().overlaidWith (colour.withAlpha (0.1f)), 0.9f);
     g.setColour (colour.withAlpha (0.1f));
     g.fillRoundedRectangle (box, 3.0f);
     g.setColour (colour.withAlpha (checked ? 0.25f : 0.5f));
@@ -422,7 +429,7 @@ void AnnotationLayer::paintChecklistRow (juce::Graphics& g, const juce::String& 
     {
         const juce::Rectangle<float> row (box.getX() + 8.0f, box.getY() + 5.0f + 16.0f * (float) i,
                                           box.getWidth() - 12.0f, 16.0f);
-        g.setColour (colour.withAlpha (checked ? 0.4f : 0.9f));
+        g.setColour (ink.withAlpha (checked ? 0.4f : 0.9f));
         g.drawText (lines[i], row, juce::Justification::centredLeft, false);
         if (checked)
         {

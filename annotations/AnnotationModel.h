@@ -166,12 +166,33 @@ public:
     juce::ListenerList<Listener> listeners;
     bool snapshotsVisible = true;
     bool layersVisible = true;
-    juce::OwnedArray<juce::XmlElement> history; // createXml trees, oldest first
+    // One undo state: the records and flags as they were. A record that stays unchanged from one state
+    // to the next is shared between them, so that a push copies only what the last edit changed.
+    struct UndoState
+    {
+        std::vector<std::shared_ptr<const Measurement>> measurements;
+        std::vector<std::shared_ptr<const Band>> bands;
+        std::vector<std::shared_ptr<const Modification>> modifications;
+        std::vector<std::shared_ptr<const Stroke>> strokes;
+        std::vector<std::shared_ptr<const Snapshot>> snapshots;
+        bool snapshotsVisible = true, layersVisible = true;
+        size_t bytes = 0; // the memory of all it refers to
+        size_t ownBytes = 0; // the part of it the state before it in the history does not share
+    };
+
+    juce::OwnedArray<UndoState> history; // oldest first
     int historyIndex = 0; // states before the current point; those at and after it are redo states
     int colourCounter = 0;
+    // Grows each time every record is replaced (restoreFromXml, undo, redo), so that a component
+    // keeping derived state of the records knows to rebuild it.
+    juce::uint32 replacements = 0;
 
-    // At most this many undo states are kept (one more while the live state is parked for redo).
+    // At most this many undo states are kept (one more while the live state is parked for redo), and
+    // the oldest go while the history takes more memory than historyBudget of the newest state.
     static constexpr int maxUndoStates = 100;
+    // Sixteen times the state, so a large model keeps at least sixteen steps; never less than the floor,
+    // so a small one keeps its hundred.
+    static size_t historyBudget (const UndoState& newest);
 
     // Calls annotationsChanged on every listener.
     void notifyListeners();
@@ -194,8 +215,8 @@ public:
     Snapshot& addSnapshot (std::unique_ptr<Snapshot> snapshot);
 
     // Undo history. pushUndoState records the current state as the newest undo state and forgets the
-    // redo states; call it right before an edit the user can undo. undo and redo restore a state (which
-    // notifies) and return false, changing nothing, when there is no earlier or later state.
+    // redo states; call it right before an edit the user can undo. undo and redo restore a state exactly
+    // as it was (which notifies) and return false, changing nothing, when there is no earlier or later state.
     void pushUndoState();
     bool canUndo() const;
     bool canRedo() const;
@@ -231,6 +252,10 @@ public:
     static float bandCentreFrequency (int band, int bandCount);
 
 private:
+    std::unique_ptr<UndoState> captureState (const UndoState* before) const;
+    void restoreState (const UndoState& state);
+    void dropOldestState();
+
     JUCE_DECLARE_NON_COPYABLE (AnnotationModel)
 };
 

@@ -1,5 +1,6 @@
 #include "annotations/AnnotationRows.h"
 
+#include "annotations/TextInk.h"
 #include "kit/Theme.h"
 
 namespace
@@ -188,7 +189,10 @@ void paintRow (juce::Graphics& g, const RowSpec& painting)
     }
 
     const auto font = lineFont();
-    const auto lineColour = painting.colour.withAlpha (painting.visible ? alpha : alpha * 0.45f);
+    // The lines at full strength keep 3:1 against the card; dimmed ones are dimmed from there.
+    const auto behind = painting.card ? Theme::panelBase().overlaidWith (Theme::backdrop()) : Theme::panelBase();
+    const auto lineColour =
+        TextInk::readable (painting.colour, behind, 0.9f).withAlpha (painting.visible ? alpha : alpha * 0.45f);
     for (int i = 0; i < shown; ++i)
     {
         const auto ly = top + lineHeight * i;

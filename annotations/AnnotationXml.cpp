@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_set>
+#include <set>
 
 using namespace AnnotationXmlValues;
 
@@ -96,11 +96,12 @@ void setFloats (juce::XmlElement& element, const juce::Identifier& name, const s
         element.setAttribute (name, AnnotationModel::floatsToBase64 (values));
 }
 
-// A stroke point as written: freq and dB finite (else 0), a cap finite (else the point's dB).
+// A stroke point as written: freq and dB finite (else 0), a cap finite (else the point's dB). A point
+// beyond the caps is written with its dB as cap, which is what the reader gives it: so a stroke with
+// fewer caps than points reads back as it was meant and writes the same text again.
 struct WrittenPoint
 {
-    float freq, db;
-    std::optional<float> cap;
+    float freq, db, cap;
 
     bool operator== (const WrittenPoint&) const = default;
 };
@@ -112,8 +113,7 @@ std::vector<WrittenPoint> writtenPoints (const std::vector<juce::Point<float>>& 
     for (size_t i = 0; i < points.size(); ++i)
     {
         const auto db = finiteOr (points[i].y, 0.0f);
-        written.push_back ({ finiteOr (points[i].x, 0.0f), db,
-                             i < caps.size() ? std::optional<float> (finiteOr (caps[i], db)) : std::nullopt });
+        written.push_back ({ finiteOr (points[i].x, 0.0f), db, i < caps.size() ? finiteOr (caps[i], db) : db });
     }
     return written;
 }
@@ -126,8 +126,7 @@ void addPoints (Children& children, const char* tag, const std::vector<WrittenPo
         auto& element = children.add (tag);
         setFloat (element, n.freq, point.freq);
         setFloat (element, n.dB, point.db);
-        if (point.cap.has_value())
-            setFloat (element, n.cap, *point.cap);
+        setFloat (element, n.cap, point.cap);
     }
 }
 
@@ -258,13 +257,9 @@ void writeSnapshot (juce::XmlElement& element, const Snapshot& snapshot)
 }
 
 //==============================================================================
-struct UuidHash
-{
-    size_t operator() (const juce::Uuid& id) const noexcept { return (size_t) id.hash(); }
-};
-
 // Ids already taken in one list. A missing, invalid or repeated id is replaced by a fresh one, so
-// that removing one record by id never removes another.
+// that removing one record by id never removes another. Kept in order rather than hashed: juce::Uuid's
+// hash is a plain sum that a file can make collide, turning every lookup into a scan of the others.
 class IdSet
 {
 public:
@@ -279,20 +274,16 @@ public:
     bool contains (const juce::Uuid& id) const { return taken.count (id) != 0; }
 
 private:
-    std::unordered_set<juce::Uuid, UuidHash> taken;
+    std::set<juce::Uuid> taken;
 };
 
-// A point of an "SP" or "SS" child. A point without "cap" adds no cap, so that a stroke with fewer
-// caps than points keeps them as they were; one after a gap first fills the gap with the points' dB.
+// A point of an "SP" or "SS" child; one without "cap" has its own dB as cap, so raw and display caps
+// read from the same points are equal and the stroke is written back without an "SS" copy.
 void readPoint (const juce::XmlElement& element, std::vector<juce::Point<float>>& points, std::vector<float>& caps)
 {
     const auto& n = names();
     const auto db = readFloat (element, n.dB, 0.0f);
     points.push_back ({ readFloat (element, n.freq, 0.0f), db });
-    if (!element.hasAttribute (n.cap))
-        return;
-    while (caps.size() + 1 < points.size())
-        caps.push_back (points[caps.size()].y);
     caps.push_back (readFloat (element, n.cap, db));
 }
 
@@ -521,6 +512,7 @@ void AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
                 snapshots.add (std::move (snapshot));
         }
     }
+    ++replacements;
     notifyListeners();
 }
 

@@ -1,11 +1,17 @@
 #include "annotations/AnnotationModel.h"
 
 #include <cstring>
+#include <set>
+#include <string_view>
 
 namespace
 {
 // Annotations > Snapshot > S > SP: no element of the format lies deeper.
 constexpr int deepestElement = 4;
+// No element of the format has more than 16 attributes, and the whole format has fewer than 64 names.
+// JUCE keeps every attribute name in one global sorted pool, so each new name moves all the others: the
+// limits keep a file from making parsing quadratic (and from filling the pool for the rest of the process).
+constexpr size_t mostAttributes = 64, mostAttributeNames = 256;
 
 /*  Decides, before JUCE's XML parser sees the text, whether that parser can be trusted with it. The
     parser recurses once per nested element without a limit, so deep nesting overflows the stack;
@@ -15,7 +21,8 @@ constexpr int deepestElement = 4;
     The scan accepts a plain subset of XML that the parser reads exactly as the scan does, so that the
     depth counted here is the depth the parser will reach: an optional prolog of white space, comments
     and processing instructions, then one element with quoted attributes, text, entities, comments
-    and CDATA sections, nested at most deepestElement deep. Anything outside it (a document type, a
+    and CDATA sections, nested at most deepestElement deep, with at most mostAttributes attributes an
+    element and mostAttributeNames names in all. Anything outside it (a document type, a
     processing instruction after the prolog, a stray "<" or "&", an unterminated construct, non-ASCII
     where markup is expected, bytes that are not UTF-8) is refused. What follows the root element is never parsed, so
    not scanned.
@@ -86,6 +93,9 @@ public:
 private:
     const char* p;
     const char* const end;
+    // Ordered, not hashed: a crafted file cannot make lookups collide. Each costs a few comparisons of
+    // the name, so the set costs at most a small multiple of the text's length.
+    std::set<std::string_view> attributeNames;
 
     // The characters the parser takes into a tag or attribute name (ASCII only here).
     static bool isNameChar (char c)
@@ -195,7 +205,7 @@ private:
         ++p;
         while (p != end && isNameChar (*p))
             ++p;
-        for (;;)
+        for (size_t attributes = 0;; ++attributes)
         {
             skipSpace();
             if (p == end)
@@ -211,10 +221,14 @@ private:
                 p += 2;
                 return selfClosing;
             }
-            if (!isNameStart (*p))
+            if (!isNameStart (*p) || attributes == mostAttributes)
                 return false;
+            const auto* name = p;
             while (p != end && isNameChar (*p))
                 ++p;
+            attributeNames.emplace (name, (size_t) (p - name));
+            if (attributeNames.size() > mostAttributeNames)
+                return false;
             skipSpace();
             if (p == end || *p != '=')
                 return false;

@@ -1,6 +1,7 @@
 #include "annotations/MeasurementBubbleLayer.h"
 
 #include "annotations/PlotMapping.h"
+#include "annotations/TextInk.h"
 #include "kit/Theme.h"
 
 #include <cmath>
@@ -218,7 +219,10 @@ void MeasurementBubbleLayer::paintBubble (juce::Graphics& g, juce::Rectangle<flo
     g.setGradientFill (juce::ColourGradient (c.withAlpha (0.45f), x, y + h - 16.0f, c.withAlpha (0.65f), x, y, false));
     g.strokePath (pill, juce::PathStrokeType (1.45f));
 
-    g.setColour (c.withAlpha (0.95f));
+    // The frequency keeps 3:1 against the body over the appearance's background; the outline keeps the colour.
+    const auto behind =
+        Theme::background().overlaidWith (dark ? juce::Colours::black.withAlpha (0.72f) : bodyLightBottom);
+    g.setColour (TextInk::readable (c, behind, 0.95f).withAlpha (0.95f));
     g.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain)));
     g.drawText (formatBubbleFrequency (measurement.freq),
                 juce::Rectangle<float> (x + 4.0f, y, juce::jmax (w - 8.0f, 0.0f), h), juce::Justification::centred,

@@ -95,6 +95,7 @@ void NotePopover::show (Kind newKind, const juce::Uuid& id, juce::Point<int> anc
         return;
     kind = newKind;
     targetId = id;
+    typing = false;
     title = titleOfTarget();
     if (auto* note = targetNote())
         editor.setText (*note, false);
@@ -161,6 +162,7 @@ void NotePopover::hideAndForget()
     setVisible (false);
     kind = Kind::none;
     targetId = juce::Uuid::null();
+    typing = false;
 }
 
 void NotePopover::close()
@@ -207,16 +209,28 @@ bool NotePopover::isShowingForSnapshot (const juce::Uuid& id) const
 }
 
 // Found by id at each keystroke: the record typed into may have been recreated since the popover opened.
+// The typing since the popover opened, or since the model last changed under it, is one undo step; each
+// keystroke tells the listeners, so that rows showing the note follow it.
 void NotePopover::commit()
 {
-    if (auto* note = targetNote())
-        *note = editor.getText();
+    auto* note = targetNote();
+    if (note == nullptr || *note == editor.getText())
+        return;
+    if (!typing)
+    {
+        model.pushUndoState();
+        typing = true;
+    }
+    *note = editor.getText();
+    const juce::ScopedValueSetter<bool> own (notifying, true);
+    model.notifyListeners();
 }
 
 void NotePopover::annotationsChanged()
 {
-    if (kind == Kind::none)
+    if (kind == Kind::none || notifying)
         return;
+    typing = false;
     auto* note = targetNote();
     if (note == nullptr)
     {

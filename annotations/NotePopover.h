@@ -9,8 +9,8 @@
 
 /*  A small floating editor for the note of one annotation record (a measurement, band, stroke or
     snapshot of the model): a title naming the record, a close button and a multi-line editor whose text
-    becomes the record's note with every change. It closes on its button, on Escape and when keyboard
-    focus leaves it.
+    becomes the record's note with every change, the typing of one opening being one undo step. It closes
+    on its button, on Escape and when keyboard focus leaves it.
 
     The popover keeps the id of its record, never a pointer: undo, redo and a host's load recreate every
     record, and on each model notification the popover finds its record again by id (taking up a note
@@ -86,6 +86,8 @@ private:
     Kind kind = Kind::none;
     juce::Uuid targetId = juce::Uuid::null();
     juce::String title;
+    bool typing = false; // an undo state was pushed for the typing in progress
+    bool notifying = false; // the model's notification is the popover's own
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NotePopover)
 };

@@ -65,9 +65,11 @@ float RangeSelector::thickness() const
 
 float RangeSelector::valueToFraction (float value) const
 {
+    if (length() <= 0.0f)
+        return 0.0f;
     const auto t = logarithmic ? std::log (value / minimum) / std::log (maximum / minimum)
                                : (value - minimum) / (maximum - minimum);
-    // A value outside a log scale's domain, or a strip with no extent, has no place along it.
+    // A value outside a log scale's domain has no place along it.
     return std::isfinite (t) ? t : 0.0f;
 }
 

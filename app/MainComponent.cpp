@@ -93,6 +93,7 @@ MainComponent::Impl::~Impl()
 {
     document.onChange = nullptr;
     workspaceView.onLinkPickChanged = nullptr;
+    workspaceView.onFrameDrawn = nullptr;
     workspaceView.onStatusChanged = nullptr;
     propertiesPanel.onNotice = nullptr;
     propertiesPanel.onDefaultStyleChanged = nullptr;
@@ -227,6 +228,7 @@ void MainComponent::Impl::setHooks()
         syncToolButtons();
     };
     workspaceView.onLinkPickChanged = [this] { propertiesPanel.refresh(); };
+    workspaceView.onFrameDrawn = [this] { inputWake.frameDrawn(); };
     propertiesPanel.onNotice = [this] (juce::String text) { workspaceView.showHint (text); };
     propertiesPanel.onDefaultStyleChanged = [this] (int style) {
         document.defaultStyle = juce::jlimit (0, 2, style);
@@ -266,6 +268,7 @@ void MainComponent::Impl::layout()
 
     editBar.setBounds (l.editBar);
     viewBar.setBounds (l.viewBar);
+    workspaceView.setBreadcrumbSpan (l.breadcrumbSpan);
     editBar.toFront (false);
     viewBar.toFront (false);
     doneBar.setBounds (l.doneBar);

@@ -2,6 +2,12 @@
 
 namespace kestrovane
 {
+namespace
+{
+// Room kept between the depth-path bar and the floating bars beside it.
+constexpr int barGap = 8;
+} // namespace
+
 MainLayout computeMainLayout (const MainLayoutInput& in)
 {
     MainLayout l;
@@ -32,6 +38,8 @@ MainLayout computeMainLayout (const MainLayoutInput& in)
     l.editBar = { w1 + 14, in.topMargin + 14, 100, 42 };
     l.viewBar = { x2 - 86, in.topMargin + 14, 72, 42 };
     l.doneBar = { x2 - 98, h - 56, 84, 42 };
+    l.breadcrumbSpan = { l.editBar.getRight() + barGap,
+                         juce::jmax (l.editBar.getRight() + barGap, l.viewBar.getX() - barGap) };
     l.hintBar = { w1 + 14, h - 56, juce::jmax (0, in.hintIdealWidth), 42 };
     // Wide enough for most sentences on one line, narrow enough to read them at a glance.
     const auto statusWidth = juce::jlimit (0, 720, x2 - 14 - (w1 + 14));

@@ -37,6 +37,7 @@ struct MainLayout
     juce::Rectangle<int> editBar, viewBar, doneBar, hintBar;
     // Above the hint bar, between the toolbars: the area the status line's pill may use.
     juce::Rectangle<int> statusLine;
+    juce::Range<int> breadcrumbSpan; // between the edit and view bars, which share the depth-path bar's height
     bool overlay = false; // the compact sidebar covers the workspace: scrim and rail are shown
     juce::Rectangle<int> scrim, rail;
     juce::Rectangle<int> dialogs; // the modal dialogs and the in-window menu

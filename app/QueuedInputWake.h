@@ -10,15 +10,20 @@ namespace kestrovane
     JUCE's display connection, and a frame it presents can read the window's pending key and mouse events
     off the connection while waiting for the server. JUCE looks for events only when the connection has new
     data, so those events then wait, unseen, for the next one to arrive (a key typed during a frame is
-    acted on only with the next key or mouse move). Every few milliseconds this looks for events left
-    waiting so, and when there are some sends the window a message of its own, which wakes JUCE's loop to
-    take them all. Message thread; nothing on other platforms.
+    acted on only with the next key or mouse move). For a short while after each frame, every few
+    milliseconds, this looks for events left waiting so, and when there are some sends the window a message
+    of its own, which wakes JUCE's loop to take them all. Between frames nothing can hide events, so nothing
+    is polled. Message thread; nothing on other platforms.
 */
 class QueuedInputWake
 {
 public:
     explicit QueuedInputWake (juce::Component& window);
     ~QueuedInputWake();
+
+    // After the workspace drew a frame (or frames): watch for events it left waiting.
+    void frameDrawn();
+    bool isWatching() const;
 
     class Impl;
 

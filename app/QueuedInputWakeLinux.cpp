@@ -9,13 +9,30 @@ class QueuedInputWake::Impl : private juce::Timer
 public:
     explicit Impl (juce::Component& w)
         : window (w)
-    {
-        startTimer (10);
-    }
+    {}
     ~Impl() override { stopTimer(); }
 
+    void frameDrawn()
+    {
+        // The frame is still being presented when this is heard of: its swap can read the connection later.
+        ticksLeft = ticksAfterFrame;
+        if (!isTimerRunning())
+            startTimer (10);
+    }
+
+    bool watching() const { return isTimerRunning(); }
+
 private:
+    static constexpr int ticksAfterFrame = 10;
+
     void timerCallback() override
+    {
+        if (--ticksLeft <= 0)
+            stopTimer();
+        wakeIfWaiting();
+    }
+
+    void wakeIfWaiting()
     {
         auto* peer = window.getPeer();
         auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -43,6 +60,7 @@ private:
 
     juce::Component& window;
     Atom wakeAtom = 0;
+    int ticksLeft = 0;
 };
 
 QueuedInputWake::QueuedInputWake (juce::Component& window)
@@ -50,4 +68,14 @@ QueuedInputWake::QueuedInputWake (juce::Component& window)
 {}
 
 QueuedInputWake::~QueuedInputWake() = default;
+
+void QueuedInputWake::frameDrawn()
+{
+    impl->frameDrawn();
+}
+
+bool QueuedInputWake::isWatching() const
+{
+    return impl->watching();
+}
 } // namespace kestrovane

@@ -1,7 +1,7 @@
 #include "app/SidebarSlide.h"
 
 SidebarSlide::SidebarSlide (juce::Component& owner)
-    : vblank (&owner, [this] (double seconds) { updater.update (seconds * 1000.0); })
+    : clock (owner, updater, [this] { return !animator.has_value(); })
 {}
 
 void SidebarSlide::slideTo (bool open, std::function<void()> newOnUpdate, std::function<void()> newOnDone)
@@ -45,4 +45,5 @@ void SidebarSlide::slideTo (bool open, std::function<void()> newOnUpdate, std::f
             onDone();
     });
     animator->start();
+    clock.start();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/AnimationClock.h"
+
 #include <juce_animation/juce_animation.h>
 
 #include <functional>
@@ -17,6 +19,8 @@ public:
     // onUpdate runs on every frame, onDone once at the end (at once when progress is already there).
     void slideTo (bool open, std::function<void()> onUpdate, std::function<void()> onDone);
     bool isSliding() const noexcept { return animator.has_value(); }
+    // Attached to the display's refresh only while sliding.
+    bool isTicking() const noexcept { return clock.isTicking(); }
 
     // Ticked by the display; tests tick it with their own clock.
     juce::AnimatorUpdater updater;
@@ -27,5 +31,5 @@ public:
     int durationMs = 240;
 
 private:
-    juce::VBlankAttachment vblank;
+    AnimationClock clock;
 };

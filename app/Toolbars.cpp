@@ -85,7 +85,11 @@ void MainComponent::Impl::bindFloatingBars()
 
 void MainComponent::Impl::bind (juce::Button& button, int commandID, bool async)
 {
-    button.onClick = [this, commandID, async] { commandManager.invokeDirectly (commandID, async); };
+    button.onClick = [this, commandID, async] {
+        // A refused command must not leave a toggling button lit: its state is the shell's, not the click's.
+        if (!commandManager.invokeDirectly (commandID, async))
+            syncToolButtons();
+    };
 
     // The command's own name, asked as JUCE would ask it, and its key after the separator.
     juce::ApplicationCommandInfo info (commandID);

@@ -9,6 +9,16 @@
 
 namespace kestrovane
 {
+namespace
+{
+// Room for a document's text, more than the editor's nodes take on average, so that the text is
+// seldom moved as it grows; pages reserved and never written cost nothing.
+size_t textReserve (size_t nodes)
+{
+    return std::min<size_t> (nodes * 1024 + 4096, maxDocumentBytes + 1);
+}
+} // namespace
+
 juce::Result Document::save (const juce::File& target, const juce::String& subtreeId)
 {
     const auto savedRootId = subtreeId.isEmpty() ? state.rootId : subtreeId;
@@ -19,11 +29,10 @@ juce::Result Document::save (const juce::File& target, const juce::String& subtr
     if (view.has_value() && !isValidView (*view, state.nodes, savedRootId))
         view.reset();
 
-    const auto document = writeDocumentJson (state, savedRootId, view);
-    auto text = formatDocumentJson (document);
+    auto text = writeDocumentText (state, savedRootId, view, JsonLayout::multiLine, textReserve (state.nodes.size()));
     // The reader takes any layout, so a document that loaded from a compact file saves to one.
     if (text.size() > maxDocumentBytes)
-        text = formatDocumentJson (document, JsonLayout::compact);
+        text = writeDocumentText (state, savedRootId, view, JsonLayout::compact, text.size());
     if (text.size() > maxDocumentBytes)
         return juce::Result::fail ("The document exceeds the 64 MiB file limit.");
 

@@ -33,6 +33,12 @@ std::optional<juce::File> resolveSymbolicLinks (const juce::File& file);
 */
 juce::Result replaceFileContent (const juce::File& target, std::string_view text);
 
+/*  Asks for the pages of a large buffer that is about to be filled to come in large pages where
+    the system offers them: faulting in a document's worth of small pages one by one costs more
+    than reading or writing it. Changes nothing in the buffer; does nothing where not offered.
+*/
+void adviseLargeBuffer (void* data, size_t size);
+
 /*  For tests: stand-ins for the read and write system calls on document files, to shorten, grow
     or fail what those calls do. Empty, as production leaves them, the system calls run.
 */

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -98,6 +99,20 @@ std::optional<std::string> readLink (const std::string& path, size_t sizeHint)
 }
 } // namespace
 
+void adviseLargeBuffer (void* data, size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    // Only whole pages inside the buffer: the advice applies to pages, never to part of one.
+    const auto pageSize = (std::uintptr_t)::sysconf (_SC_PAGESIZE);
+    const auto start = ((std::uintptr_t) data + pageSize - 1) / pageSize * pageSize;
+    const auto end = ((std::uintptr_t) data + size) / pageSize * pageSize;
+    if (end > start)
+        ::madvise ((void*) start, end - start, MADV_HUGEPAGE);
+#else
+    juce::ignoreUnused (data, size);
+#endif
+}
+
 FileAccessSeam& fileAccessSeam()
 {
     static FileAccessSeam seam;
@@ -120,7 +135,9 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
         return juce::Result::fail ("The document is empty or exceeds the 64 MiB file limit.");
 
     const auto size = (size_t) info.st_size;
-    data.setSize (size, true);
+    // Every byte is read over, so the block need not be cleared first.
+    data.setSize (size, false);
+    adviseLargeBuffer (data.getData(), size);
     auto* bytes = static_cast<char*> (data.getData());
     size_t got = 0;
     while (got < size)

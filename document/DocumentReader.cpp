@@ -7,6 +7,7 @@
 #include "document/DocumentWriter.h"
 #include "document/Json.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace kestrovane
@@ -218,6 +219,11 @@ juce::Result refuseForMemory()
     return refuse ("Not enough memory to read the document.");
 }
 
+juce::Result refuseAsNotFlat()
+{
+    return refuse ("Expected a flat Inflexion JSON document.");
+}
+
 juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Document::NodeMap& nodes,
                         std::optional<DocumentView>* view)
 {
@@ -225,8 +231,12 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
         return refuse ("The document is empty or exceeds the 64 MiB file limit.");
     if (!isWellFormedUtf8 (data, size))
         return refuse ("The document must contain UTF-8 JSON text.");
-    if (!isFlatJsonObject (data, size))
-        return refuse ("Expected a flat Inflexion JSON document.");
+    // A text that parses is flat exactly when it is an object, as the parser keeps the same depth
+    // limit: the scan for flatness runs only to tell which sentence a text that does not parse gets.
+    const auto* first =
+        std::find_if_not (data, data + size, [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    if (first == data + size || *first != '{')
+        return refuseAsNotFlat();
 
     const auto& k = documentKeys();
     JsonBudget budget;
@@ -234,7 +244,7 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
     juce::var document;
     StreamedNodes streamed (size, budget);
     if (auto parsed = parseJson (data, size, streamed.documentSchema(), document, &budget); parsed.failed())
-        return parsed;
+        return isFlatJsonObject (data, size) ? parsed : refuseAsNotFlat();
     if (budget.exceeded)
         return refuseForMemory();
 

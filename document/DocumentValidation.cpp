@@ -1,6 +1,7 @@
 #include "document/DocumentValidation.h"
 
 #include "document/GridCells.h"
+#include "document/IdTable.h"
 
 #include <algorithm>
 #include <array>
@@ -23,16 +24,18 @@ class SortedNodes
 public:
     explicit SortedNodes (std::vector<Document::Node>& n)
         : nodes (n)
+        , indices (nodes.size())
     {
-        indices.reserve (nodes.size());
-        for (size_t i = 0; i < nodes.size(); ++i)
-            indices.emplace (textOf (nodes[i].id), i);
+        // The ids are distinct, as the reader claimed each, so each node's number is its index.
+        for (const auto& node : nodes)
+            indices.insert (textOf (node.id));
+        jassert (indices.size() == nodes.size());
     }
 
     size_t indexOf (const juce::String& id) const
     {
-        const auto found = indices.find (textOf (id));
-        return found == indices.end() ? noNode : found->second;
+        const auto index = indices.indexOf (textOf (id));
+        return index == IdTable::none ? noNode : index;
     }
 
     Document::Node* find (const juce::String& id) const
@@ -47,7 +50,7 @@ private:
     static std::string_view textOf (const juce::String& id) { return { id.toRawUTF8(), id.getNumBytesAsUTF8() }; }
 
     // Views into the nodes' ids, which stay put while the tree is checked.
-    std::unordered_map<std::string_view, size_t, BytesHash> indices;
+    IdTable indices;
 };
 
 // Reads the first eight bytes once, so that sorting random ids mostly compares these keys and

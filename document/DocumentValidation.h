@@ -15,7 +15,7 @@ std::vector<size_t> idOrder (const std::vector<Document::Node>& nodes);
 
 /*  The whole-tree checks of a read document, in order: root, placements and child references,
     single parents, edges, chiral mirrors, a walk from the root testing each node's children for
-    overlaps, reachability. `nodes` is sorted by id; on success every position is the stored one
+    overlaps, reachability. `nodes` is sorted by id, each id once; on success every position is the stored one
     (the root's exactly zero, every other the resolved placement point, in every version).
 */
 juce::Result checkDocumentTree (const juce::String& rootId, std::vector<Document::Node>& nodes);

@@ -1,7 +1,11 @@
 #include "document/DocumentWriter.h"
 
+#include "document/DocumentFileAccess.h"
 #include "document/DocumentKeys.h"
 #include "document/Json.h"
+
+#include <algorithm>
+#include <string_view>
 
 namespace kestrovane
 {
@@ -15,13 +19,18 @@ constexpr double minZoom = 0.01831563888873418;
 constexpr double maxZoom = 26489122129.84347;
 constexpr double maxPan = 8.157189695429091e19;
 
-juce::String colourText (juce::Colour colour)
+void writeColourDigits (juce::Colour colour, char (&digits)[8])
 {
     static constexpr char hex[] = "0123456789abcdef";
-    char digits[8];
     auto argb = colour.getARGB();
     for (int i = 7; i >= 0; --i, argb >>= 4)
         digits[i] = hex[argb & 15];
+}
+
+juce::String colourText (juce::Colour colour)
+{
+    char digits[8];
+    writeColourDigits (colour, digits);
     return juce::String (digits, 8);
 }
 
@@ -81,6 +90,157 @@ juce::var nodeToVar (const Document::Node& node, bool asRoot)
     object->setProperty (k.edges, std::move (edges));
     object->setProperty (k.children, std::move (children));
     return result;
+}
+
+void writeProperties (JsonWriter& writer, const Document::Properties& properties)
+{
+    const auto& k = documentKeys();
+    writer.beginObject();
+    writer.string (k.name, properties.name);
+    writer.string (k.description, properties.description);
+    writer.name (k.colour);
+    char colour[8];
+    writeColourDigits (properties.colour, colour);
+    writer.plainString ({ colour, sizeof (colour) });
+    writer.integer (k.style, properties.style);
+    writer.endObject();
+}
+
+void writeVector (JsonWriter& writer, std::initializer_list<double> values)
+{
+    writer.beginArray();
+    for (const auto value : values)
+        writer.number (value);
+    writer.endArray();
+}
+
+void writeVector (JsonWriter& writer, const Vec3& vector)
+{
+    writeVector (writer, { vector.x, vector.y, vector.z });
+}
+
+void writeAxis (JsonWriter& writer, const Document::Axis& axis)
+{
+    const auto& k = documentKeys();
+    writer.beginObject();
+    writer.string (k.id, axis.id);
+    writer.name (k.direction);
+    writeVector (writer, axis.direction);
+    writer.number (k.gamut, axis.gamut);
+    writer.number (k.warp, axis.warp);
+    writer.number (k.bias, axis.bias);
+    writer.string (k.radiusLabel, axis.radiusLabel);
+    writer.string (k.positiveLabel, axis.positiveLabel);
+    writer.string (k.negativeLabel, axis.negativeLabel);
+    writer.boolean (k.usePercentage, axis.usePercentage);
+    writer.name (k.properties);
+    writeProperties (writer, axis.properties);
+    writer.endObject();
+}
+
+void writeEdge (JsonWriter& writer, const Document::Edge& edge)
+{
+    const auto& k = documentKeys();
+    writer.beginObject();
+    writer.string (k.id, edge.id);
+    writer.string (k.from, edge.from);
+    writer.string (k.to, edge.to);
+    writer.name (k.properties);
+    writeProperties (writer, edge.properties);
+    writer.endObject();
+}
+
+// In the order and with the values of nodeToVar.
+void writeNode (JsonWriter& writer, const Document::Node& node, bool asRoot)
+{
+    const auto& k = documentKeys();
+    const juce::String none;
+    writer.beginObject();
+    writer.string (k.id, node.id);
+    writer.string (k.parent, asRoot ? none : node.parent);
+    writer.name (k.position);
+    writeVector (writer, asRoot ? Vec3 {} : node.position);
+    writer.number (k.radius, node.radius);
+    writer.string (k.axisId, asRoot ? none : node.axisId);
+    writer.number (k.axisPosition, asRoot ? 0.0 : node.axisPosition);
+    writer.string (k.chiralMirrorId, asRoot ? none : node.chiralMirrorId);
+    writer.name (k.properties);
+    writeProperties (writer, node.properties);
+    writer.name (k.axes);
+    writer.beginArray();
+    for (const auto& axis : node.axes)
+        writeAxis (writer, axis);
+    writer.endArray();
+    writer.name (k.edges);
+    writer.beginArray();
+    for (const auto& edge : node.edges)
+        writeEdge (writer, edge);
+    writer.endArray();
+    writer.name (k.children);
+    writer.beginArray();
+    for (const auto& child : node.children)
+        writer.string (child);
+    writer.endArray();
+    writer.endObject();
+}
+
+void writeView (JsonWriter& writer, const DocumentView& view)
+{
+    const auto& k = documentKeys();
+    writer.beginObject();
+    writer.name (k.selection);
+    writer.beginObject();
+    writer.string (k.kind, selectionKindName (view.selection.kind));
+    writer.string (k.id, view.selection.id);
+    writer.endObject();
+    writer.string (k.workspace, view.workspace);
+    writer.number (k.yaw, view.yaw);
+    writer.number (k.pitch, view.pitch);
+    writer.number (k.zoom, view.zoom);
+    writer.name (k.pivot);
+    writeVector (writer, view.pivot);
+    writer.name (k.pan);
+    writeVector (writer, { view.pan.x, view.pan.y });
+    writer.string (k.anchor, view.anchor);
+    writer.endObject();
+}
+
+// Visits the node `rootId` and its subtree depth first in pre-order, children in list order. The
+// children are found by their ids' bytes in one sorted array: a search of the map compares ids
+// code point by code point, which for a large document costs more than writing it.
+template <typename Visit> void walkSubtree (const Document::State& state, const juce::String& rootId, Visit&& visit)
+{
+    using Entry = std::pair<std::string_view, const Document::Node*>;
+    const auto bytesOf = [] (const juce::String& id) {
+        return std::string_view (id.toRawUTF8(), id.getNumBytesAsUTF8());
+    };
+    std::vector<Entry> byId;
+    byId.reserve (state.nodes.size());
+    for (const auto& node : state.nodes)
+        byId.emplace_back (bytesOf (node.id), &node);
+    // The map's order is the bytes' order already, unless an id is not valid UTF-8.
+    const auto byBytes = [] (const Entry& a, const Entry& b) { return a.first < b.first; };
+    if (!std::is_sorted (byId.begin(), byId.end(), byBytes))
+        std::sort (byId.begin(), byId.end(), byBytes);
+    const auto find = [&] (const juce::String& id) -> const Document::Node* {
+        const auto bytes = bytesOf (id);
+        const auto found = std::lower_bound (byId.begin(), byId.end(), bytes,
+                                             [] (const Entry& e, std::string_view key) { return e.first < key; });
+        return found != byId.end() && found->first == bytes ? found->second : nullptr;
+    };
+
+    std::vector<const Document::Node*> stack { find (rootId) };
+    while (!stack.empty())
+    {
+        const auto* node = stack.back();
+        stack.pop_back();
+        jassert (node != nullptr); // every child id names a node in a valid document
+        if (node == nullptr)
+            continue;
+        visit (*node);
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            stack.push_back (find (*child));
+    }
 }
 
 bool isChildOf (const Document::NodeMap& nodes, const juce::String& id, const juce::String& parentId)
@@ -196,18 +356,7 @@ juce::var writeDocumentJson (const Document::State& state, const juce::String& r
 {
     const auto& k = documentKeys();
     juce::Array<juce::var> nodes;
-    std::vector<juce::String> stack { rootId };
-    while (!stack.empty())
-    {
-        const auto id = std::move (stack.back());
-        stack.pop_back();
-        const auto* node = state.nodes.find (id);
-        jassert (node != nullptr); // every child id names a node in a valid document
-        if (node == nullptr)
-            continue;
-        nodes.add (nodeToVar (*node, id == rootId));
-        stack.insert (stack.end(), node->children.rbegin(), node->children.rend());
-    }
+    walkSubtree (state, rootId, [&] (const Document::Node& node) { nodes.add (nodeToVar (node, node.id == rootId)); });
 
     auto* object = new juce::DynamicObject();
     juce::var result (object);
@@ -218,6 +367,31 @@ juce::var writeDocumentJson (const Document::State& state, const juce::String& r
     if (view.has_value())
         object->setProperty (k.view, viewToVar (*view));
     return result;
+}
+
+std::string writeDocumentText (const Document::State& state, const juce::String& rootId,
+                               const std::optional<DocumentView>& view, JsonLayout layout, size_t reserve)
+{
+    const auto& k = documentKeys();
+    std::string text;
+    text.reserve (reserve);
+    adviseLargeBuffer (text.data(), text.capacity());
+    JsonWriter writer (text, layout);
+    writer.beginObject();
+    writer.string (k.format, "Kestrovane.Inflexion");
+    writer.integer (k.version, 3);
+    writer.string (k.root, rootId);
+    writer.name (k.nodes);
+    writer.beginArray();
+    walkSubtree (state, rootId, [&] (const Document::Node& node) { writeNode (writer, node, node.id == rootId); });
+    writer.endArray();
+    if (view.has_value())
+    {
+        writer.name (k.view);
+        writeView (writer, *view);
+    }
+    writer.endObject();
+    return text;
 }
 
 std::string formatDocumentJson (const juce::var& document, JsonLayout layout)

@@ -18,6 +18,12 @@ constexpr size_t maxDocumentBytes = 67108864;
 juce::var writeDocumentJson (const Document::State& state, const juce::String& rootId,
                              const std::optional<DocumentView>& view);
 
+// The file's text of the document object writeDocumentJson gives, written straight from the
+// records, `reserve` bytes reserved for it.
+std::string writeDocumentText (const Document::State& state, const juce::String& rootId,
+                               const std::optional<DocumentView>& view, JsonLayout layout = JsonLayout::multiLine,
+                               size_t reserve = 0);
+
 // The file's text of a document object: UTF-8, no BOM, doubles that read back bit for bit; the
 // compact layout is what saving falls back on when the multi-line one passes the file limit.
 std::string formatDocumentJson (const juce::var& document, JsonLayout layout = JsonLayout::multiLine);

@@ -301,7 +301,7 @@ private:
         for (const auto& key : content->keys)
         {
             const auto* text = key.name.getCharPointer().getAddress();
-            if (std::strncmp (text, name.data(), name.size()) == 0 && text[name.size()] == 0)
+            if (text[0] == name[0] && std::strncmp (text, name.data(), name.size()) == 0 && text[name.size()] == 0)
                 return &key;
         }
         return nullptr;
@@ -495,24 +495,6 @@ juce::String describe (const char* text, const ParseError& error)
     return juce::String (line) + ":" + juce::String (column) + ": error: " + error.message;
 }
 
-constexpr const char* newLine = "\r\n";
-constexpr int indentStep = 2;
-constexpr int compactIndent = -1000000;
-
-// A line break and the indent, unless the layout is compact.
-void startLine (std::string& out, int indent)
-{
-    if (indent < 0)
-        return;
-    out += newLine;
-    out.append ((size_t) indent, ' ');
-}
-
-int deeper (int indent)
-{
-    return indent < 0 ? indent : indent + indentStep;
-}
-
 void writeString (std::string& out, const juce::String& text)
 {
     static constexpr char hex[] = "0123456789abcdef";
@@ -590,61 +572,45 @@ void writeDouble (std::string& out, double value)
         out += ".0";
 }
 
-// A negative indent writes the compact layout.
-void writeValue (std::string& out, const juce::var& value, int indent)
+void writeValue (JsonWriter& writer, const juce::var& value)
 {
     if (value.isString())
     {
-        writeString (out, value.toString());
+        writer.string (value.toString());
     }
     else if (value.isBool())
     {
-        out += (bool) value ? "true" : "false";
+        writer.boolean ((bool) value);
     }
     else if (value.isInt() || value.isInt64())
     {
-        char buffer[24];
-        out.append (buffer, std::to_chars (buffer, buffer + sizeof (buffer), (juce::int64) value).ptr);
+        writer.integer ((juce::int64) value);
     }
     else if (value.isDouble())
     {
-        writeDouble (out, (double) value);
+        writer.number ((double) value);
     }
     else if (const auto* array = value.getArray())
     {
-        out += '[';
-        if (!array->isEmpty())
-        {
-            for (int i = 0; i < array->size(); ++i)
-            {
-                if (i > 0)
-                    out += ',';
-                startLine (out, indent + indentStep);
-                writeValue (out, array->getReference (i), deeper (indent));
-            }
-            startLine (out, indent);
-        }
-        out += ']';
+        writer.beginArray();
+        for (const auto& item : *array)
+            writeValue (writer, item);
+        writer.endArray();
     }
     else if (auto* object = value.getDynamicObject())
     {
         const auto& properties = object->getProperties();
-        out += '{';
+        writer.beginObject();
         for (int i = 0; i < properties.size(); ++i)
         {
-            if (i > 0)
-                out += ',';
-            startLine (out, indent + indentStep);
-            writeString (out, properties.getName (i).toString());
-            out += indent < 0 ? ":" : ": ";
-            writeValue (out, *properties.getVarPointerAt (i), deeper (indent));
+            writer.name (properties.getName (i));
+            writeValue (writer, *properties.getVarPointerAt (i));
         }
-        startLine (out, indent);
-        out += '}';
+        writer.endObject();
     }
     else
     {
-        out += "null";
+        writer.null();
     }
 }
 } // namespace
@@ -687,6 +653,112 @@ juce::Result parseJson (const char* text, size_t length, std::span<const juce::I
 
 void writeJson (std::string& out, const juce::var& value, JsonLayout layout)
 {
-    writeValue (out, value, layout == JsonLayout::compact ? compactIndent : 0);
+    JsonWriter writer (out, layout);
+    writeValue (writer, value);
+}
+
+JsonWriter::JsonWriter (std::string& text, JsonLayout layout)
+    : out (text)
+    , compact (layout == JsonLayout::compact)
+{
+    open.reserve (maxJsonDepth + 1);
+}
+
+void JsonWriter::startLine()
+{
+    if (compact)
+        return;
+    out += "\r\n";
+    out.append (2 * open.size(), ' ');
+}
+
+void JsonWriter::beforeValue()
+{
+    if (open.empty() || open.back().object)
+        return;
+    if (!open.back().empty)
+        out += ',';
+    open.back().empty = false;
+    startLine();
+}
+
+void JsonWriter::beginObject()
+{
+    beforeValue();
+    out += '{';
+    open.push_back ({ true, true });
+}
+
+// Like juce::JSON, an object closes on a line of its own even when empty, an array only when not.
+void JsonWriter::endObject()
+{
+    open.pop_back();
+    startLine();
+    out += '}';
+}
+
+void JsonWriter::beginArray()
+{
+    beforeValue();
+    out += '[';
+    open.push_back ({ false, true });
+}
+
+void JsonWriter::endArray()
+{
+    const auto wasEmpty = open.back().empty;
+    open.pop_back();
+    if (!wasEmpty)
+        startLine();
+    out += ']';
+}
+
+void JsonWriter::name (const juce::Identifier& key)
+{
+    if (!open.back().empty)
+        out += ',';
+    open.back().empty = false;
+    startLine();
+    writeString (out, key.toString());
+    out += compact ? ":" : ": ";
+}
+
+void JsonWriter::string (const juce::String& text)
+{
+    beforeValue();
+    writeString (out, text);
+}
+
+void JsonWriter::plainString (std::string_view text)
+{
+    beforeValue();
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void JsonWriter::number (double value)
+{
+    beforeValue();
+    writeDouble (out, value);
+}
+
+void JsonWriter::integer (juce::int64 value)
+{
+    beforeValue();
+    char buffer[24];
+    out.append (buffer, std::to_chars (buffer, buffer + sizeof (buffer), value).ptr);
+}
+
+void JsonWriter::boolean (bool value)
+{
+    beforeValue();
+    out += value ? "true" : "false";
+}
+
+void JsonWriter::null()
+{
+    beforeValue();
+    out += "null";
 }
 } // namespace kestrovane

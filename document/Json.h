@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrovane
@@ -95,4 +96,50 @@ enum class JsonLayout
     back to the same bits, always with a '.' or an exponent so that they read back as doubles.
 */
 void writeJson (std::string& out, const juce::var& value, JsonLayout layout = JsonLayout::multiLine);
+
+/*  Appends JSON text value by value, laid out and written as writeJson writes a var holding the
+    same values, for records that are not held as vars: building the vars first costs more than
+    writing the text. The caller opens and closes objects and arrays in turn, and names each
+    property of an object before its value.
+*/
+class JsonWriter
+{
+public:
+    JsonWriter (std::string& out, JsonLayout layout);
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    void name (const juce::Identifier& key);
+
+    void string (const juce::String& text);
+    // Text that is plain ASCII with nothing to escape, written as it is.
+    void plainString (std::string_view text);
+    void number (double value);
+    void integer (juce::int64 value);
+    void boolean (bool value);
+    void null();
+
+    // A property of the open object: its name, then its value.
+    void string (const juce::Identifier& key, const juce::String& text) { name (key), string (text); }
+    void plainString (const juce::Identifier& key, std::string_view text) { name (key), plainString (text); }
+    void number (const juce::Identifier& key, double value) { name (key), number (value); }
+    void integer (const juce::Identifier& key, juce::int64 value) { name (key), integer (value); }
+    void boolean (const juce::Identifier& key, bool value) { name (key), boolean (value); }
+
+private:
+    // Before a value: in an array, the separator and the line it starts.
+    void beforeValue();
+    void startLine();
+
+    struct Level
+    {
+        bool object, empty;
+    };
+
+    std::string& out;
+    const bool compact;
+    std::vector<Level> open;
+};
 } // namespace kestrovane

@@ -6,8 +6,20 @@ namespace
 constexpr float degreesPerPixel = 3.0f;
 } // namespace
 
+CogSelect::ShowingWatcher::ShowingWatcher (juce::Component& watched, CogSelect& owner)
+    : juce::ComponentMovementWatcher (&watched)
+    , select (owner)
+{}
+
+void CogSelect::ShowingWatcher::componentVisibilityChanged()
+{
+    if (auto* watched = getComponent(); watched != nullptr && !watched->isShowing())
+        select.close();
+}
+
 CogSelect::CogSelect (LedToolButton& selectButton, int count)
     : button (&selectButton)
+    , showingWatcher (selectButton, *this)
 {
     for (int i = 0; i < juce::jmax (1, count); ++i)
         items.push_back ({ i, {} });

@@ -84,5 +84,20 @@ private:
     float startY = 0.0f;
     float startRotation = 0.0f;
 
+    // Closes the select once its button stops showing, whichever of its parents was hidden: a wheel left
+    // open in a closed menu would show again when the menu reopens.
+    class ShowingWatcher final : public juce::ComponentMovementWatcher
+    {
+    public:
+        ShowingWatcher (juce::Component& watched, CogSelect& owner);
+        void componentMovedOrResized (bool, bool) override {}
+        void componentPeerChanged() override {}
+        void componentVisibilityChanged() override;
+
+    private:
+        CogSelect& select;
+    };
+    ShowingWatcher showingWatcher;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CogSelect)
 };

@@ -29,7 +29,10 @@ bool nearlyEqual (float a, float b)
 } // namespace
 
 CogWheel::CogWheel()
-    : vblank (this, [this] (double seconds) { animatorUpdater.update (seconds * 1000.0); })
+    : clock (*this, animatorUpdater, [this] {
+        return (!fadeAnimator.has_value() || fadeAnimator->isComplete()) &&
+               (!turnAnimator.has_value() || turnAnimator->isComplete());
+    })
 {
     setSize (Theme::cogSize(), Theme::cogSize());
     setVisible (false);
@@ -170,8 +173,13 @@ void CogWheel::setCaption (const juce::String& text)
     }
     else
     {
+        // The ink, not only the advance: a bold glyph's edge can reach past its advance width.
         const auto font = captionFont();
-        captionWidth = juce::GlyphArrangement::getStringWidthInt (font, caption);
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, caption, 0.0f, 0.0f);
+        const auto ink = glyphs.getBoundingBox (0, -1, true);
+        captionWidth =
+            (int) std::ceil (std::max (juce::GlyphArrangement::getStringWidth (font, caption), ink.getRight()));
         captionHeight = (int) std::ceil (font.getHeight());
     }
     if (placed)
@@ -184,9 +192,11 @@ juce::Point<int> CogWheel::captionExtent() const noexcept
     if (caption.isEmpty())
         return {};
     const auto position = getCaptionPosition();
-    const auto gap = Theme::cogCaptionGap();
-    return { position == 0 || position == 1 ? captionWidth + gap : 0,
-             position == 2 || position == 3 ? captionHeight + gap : 0 };
+    const auto gap = Theme::cogCaptionGap() + captionMargin;
+    if (position == 0 || position == 1)
+        return { captionWidth + gap, 0 };
+    // Above or below, a caption wider than the wheel needs room on both sides of it.
+    return { std::max (0, captionWidth + 2 * captionMargin - Theme::cogSize()), captionHeight + gap };
 }
 
 juce::Point<int> CogWheel::localCentre() const noexcept
@@ -194,7 +204,8 @@ juce::Point<int> CogWheel::localCentre() const noexcept
     const auto r = Theme::cogSize() / 2;
     const auto extent = captionExtent();
     const auto position = getCaptionPosition();
-    return { r + (position == 0 ? extent.x : 0), r + (position == 2 ? extent.y : 0) };
+    const auto left = position == 0 ? extent.x : (position >= 2 ? extent.x / 2 : 0);
+    return { r + left, r + (position == 2 ? extent.y : 0) };
 }
 
 void CogWheel::place()
@@ -246,6 +257,7 @@ void CogWheel::startFade()
     animatorUpdater.addAnimator (animator);
     animator.start();
     fadeAnimator = animator;
+    clock.start();
 }
 
 void CogWheel::startTurn()
@@ -286,6 +298,7 @@ void CogWheel::startTurn()
     });
     animator.start();
     turnAnimator = animator;
+    clock.start();
 }
 
 void CogWheel::stopTurn()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/AnimationClock.h"
 #include "kit/Theme.h"
 
 #include <juce_animation/juce_animation.h>
@@ -86,6 +87,8 @@ public:
     // The clock of the fade and turn animations. The display ticks it while the wheel is on screen; tests
     // tick it themselves with timestamps from juce::Time::getMillisecondCounterHiRes.
     juce::AnimatorUpdater& getAnimatorUpdater() noexcept { return animatorUpdater; }
+    // Attached to the display's refresh only while a fade or turn runs.
+    bool isTicking() const noexcept { return clock.isTicking(); }
 
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
@@ -98,8 +101,10 @@ public:
 
 private:
     void themeChanged() override;
-    // Room the caption takes beside (x) or above or below (y) the wheel.
+    // Room the caption takes beside the wheel, or above or below it (y) and past its sides (x).
     juce::Point<int> captionExtent() const noexcept;
+    // Room kept around the caption's ink for its antialiased edge.
+    static constexpr int captionMargin = 1;
     void place();
     void setIndexImmediate (int index);
     void startTurn();
@@ -127,7 +132,7 @@ private:
     float fade = 0.0f;
     bool shown = false;
     juce::AnimatorUpdater animatorUpdater;
-    juce::VBlankAttachment vblank;
+    AnimationClock clock;
     std::optional<juce::Animator> fadeAnimator;
     std::optional<juce::Animator> turnAnimator;
 

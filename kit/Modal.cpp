@@ -125,6 +125,14 @@ void Modal::resized()
     layoutButtons ({ inner.getX(), inner.getBottom() - b, iw, b });
 }
 
+int Modal::buttonWidth (juce::TextButton& button, int height)
+{
+    // Measured in the font the button's look-and-feel draws it with, so that its label is never squeezed.
+    const auto font = button.getLookAndFeel().getTextButtonFont (button, height);
+    const auto text = (int) std::ceil (juce::GlyphArrangement::getStringWidth (font, button.getButtonText()));
+    return juce::jmax (72, text + 28);
+}
+
 void Modal::layoutButtons (juce::Rectangle<int> row)
 {
     auto x = row.getX();
@@ -134,7 +142,7 @@ void Modal::layoutButtons (juce::Rectangle<int> row)
         auto& button = *buttons[i];
         if (!button.isVisible())
             continue;
-        const auto bw = Tabs::textButtonWidth (button.getButtonText());
+        const auto bw = buttonWidth (button, row.getHeight());
         if (trailing[i])
         {
             trailingWidth += bw + buttonGap;
@@ -144,16 +152,22 @@ void Modal::layoutButtons (juce::Rectangle<int> row)
         x += bw + buttonGap;
     }
 
-    x = row.getRight() - (trailingWidth - buttonGap);
+    // Where the row is too short for both groups, the trailing one follows the leading one.
+    x = juce::jmax (x, row.getRight() - (trailingWidth - buttonGap));
     for (size_t i = 0; i < buttons.size(); ++i)
     {
         auto& button = *buttons[i];
         if (!button.isVisible() || !trailing[i])
             continue;
-        const auto bw = Tabs::textButtonWidth (button.getButtonText());
+        const auto bw = buttonWidth (button, row.getHeight());
         button.setBounds (x, row.getY(), bw, row.getHeight());
         x += bw + buttonGap;
     }
+}
+
+void Modal::lookAndFeelChanged()
+{
+    resized();
 }
 
 void Modal::paint (juce::Graphics& g)

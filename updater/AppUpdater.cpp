@@ -115,16 +115,17 @@ struct AppUpdater::Impl
         run ([url, buffer] (Work& w) { fetchHttps (url, *buffer, manifestLimit, w, 0); },
              [buffer, userInitiated, checkingClient] (Impl& impl) {
                  if (checkingClient != nullptr)
-                     impl.judge (buffer->toUTF8(), userInitiated);
+                     impl.judge (orv::manifestTextFrom (buffer->getData(), buffer->getDataSize()), userInitiated);
              },
              [userInitiated] (Impl& impl, const juce::String& text) { impl.reportCheckFailure (text, userInitiated); });
         setStatus ("Checking for Kestrovane updates...");
     }
 
     // The check result: is this the app's manifest, is there something newer, may it be offered.
-    void judge (const juce::String& text, bool userInitiated)
+    void judge (const std::optional<juce::String>& body, bool userInitiated)
     {
-        const auto json = orv::parseManifestJson (text);
+        const auto text = body.value_or (juce::String());
+        const auto json = body ? orv::parseManifestJson (text) : std::nullopt;
         if (!json || (*json)["product"].toString() != "kestrovane" || (*json)["kind"].toString() != "app")
             return reportCheckFailure ("The update feed does not describe the Kestrovane app.", userInitiated);
 
@@ -134,6 +135,7 @@ struct AppUpdater::Impl
                                        userInitiated);
 
         client->recordCheckTime();
+        removeOldStagingFoldersLater();
         enter (Stage::idle);
         if (!info.available)
         {
@@ -150,6 +152,21 @@ struct AppUpdater::Impl
                 "The release must provide an HTTPS artifact and a valid SHA-256 checksum within the size limit.",
                 userInitiated);
         offer (info);
+    }
+
+    // Staging folders pile up beside the program, one per update tried; the newest ones are kept.
+    void removeOldStagingFoldersLater()
+    {
+        run (
+            [executable = options.executable] (Work&) {
+                try
+                {
+                    removeOldStagingFolders (executable == juce::File() ? getRunningExecutable() : executable);
+                }
+                catch (const Failure&)
+                {}
+            },
+            [] (Impl&) {});
     }
 
     // An automatic check runs at every start-up: offline, a box each time would only be in the way.
@@ -191,12 +208,22 @@ struct AppUpdater::Impl
             return showMessage (
                 "Installation is unavailable: the application's unsaved-document guard has not been connected.", true);
 
+        // Found out before the download: a program started through a link could only be refused after it.
+        juce::File target;
+        try
+        {
+            target = options.executable == juce::File() ? getRunningExecutable() : options.executable;
+            failUnless (!target.isSymbolicLink(), "Self-update will not replace a symbolic link.");
+        }
+        catch (const Failure& failure)
+        {
+            return showMessage (failure.message, true);
+        }
+
         enter (Stage::downloading);
         auto staged = std::make_shared<Staged>();
-        const auto executable = options.executable;
         run (
-            [staged, info, executable] (Work& w) {
-                const auto target = executable == juce::File() ? getRunningExecutable() : executable;
+            [staged, info, target] (Work& w) {
                 // A lock left by an earlier failed install would stop the swap only after the editor quit.
                 checkNoStaleInstallLock (target);
                 *staged = stageUpdateBeside (target, info, w);

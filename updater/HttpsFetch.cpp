@@ -1,7 +1,10 @@
 #include "updater/HttpsFetch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <pthread.h>
 #include <thread>
 
 namespace kestrovane
@@ -20,15 +23,37 @@ bool isRedirect (int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-/*  Closes the fetch's current connection when the deadline passes. The read loop checks the deadline
-    between reads, but JUCE's read on Linux returns only once its whole buffer is filled or the transfer
-    ends, so a server that drips a byte at a time would otherwise hold the fetch far past its deadline.
+// A signal whose only use is to end a wait of the fetch's thread early: its handler does nothing.
+int wakeSignal()
+{
+    static const int number = [] {
+        const auto chosen = SIGRTMIN + 5;
+        struct sigaction action = {};
+        action.sa_handler = [] (int) {};
+        // Restarted calls stay restarted; select and poll never are, whatever the flags, so a wait in
+        // JUCE's curl loop ends.
+        action.sa_flags = SA_RESTART;
+        sigemptyset (&action.sa_mask);
+        ::sigaction (chosen, &action, nullptr);
+        return chosen;
+    }();
+    return number;
+}
+
+/*  Closes the fetch's current connection when the deadline passes or the work is cancelled, and wakes the
+    fetch's thread until it has noticed. The read loop checks the deadline between reads, but JUCE's read
+    on Linux returns only once its whole buffer is filled or the transfer ends, and while a connection is
+    being opened its loop waits in select() for up to the whole connection timeout, which closing the
+    connection from another thread does not end.
 */
 class DeadlineWatch
 {
 public:
-    explicit DeadlineWatch (double deadlineMs)
+    DeadlineWatch (double deadlineMs, const Work& workToWatch)
         : deadline (deadlineMs)
+        , work (workToWatch)
+        , fetchThread (::pthread_self())
+        , signal (wakeSignal())
         , thread ([this] { watch(); })
     {}
 
@@ -48,7 +73,7 @@ public:
         {
             const std::scoped_lock sl (lock);
             current = stream;
-            if (!cut)
+            if (!cut && !work.cancelled)
                 return;
         }
         stream->cancel();
@@ -61,6 +86,9 @@ public:
     bool hasCut() const { return cut; }
 
 private:
+    static constexpr double cancelPollMs = 50.0;
+    static constexpr double wakeIntervalMs = 20.0;
+
     void watch()
     {
         std::unique_lock<std::mutex> sl (lock);
@@ -68,20 +96,44 @@ private:
         {
             if (finished)
                 return;
+            if (work.cancelled)
+                break;
             const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
             if (left <= 0)
+            {
+                cut = true;
                 break;
-            wake.wait_for (sl, std::chrono::duration<double, std::milli> (left));
+            }
+            wake.wait_for (sl, std::chrono::duration<double, std::milli> (std::min (left, cancelPollMs)));
         }
-        const auto stream = current;
-        cut = true;
+        auto stream = current;
         sl.unlock();
         // Outside the lock, as Work::cancel does: closing may wait on the network.
         if (stream != nullptr)
             stream->cancel();
+
+        // A signal that arrives just before the fetch's thread starts to wait is lost, so it is sent
+        // again until the fetch has given up.
+        sl.lock();
+        while (!finished)
+        {
+            if (current != stream && current != nullptr)
+            {
+                stream = current;
+                sl.unlock();
+                stream->cancel();
+                sl.lock();
+                continue;
+            }
+            ::pthread_kill (fetchThread, signal);
+            wake.wait_for (sl, std::chrono::duration<double, std::milli> (wakeIntervalMs));
+        }
     }
 
     const double deadline;
+    const Work& work;
+    const pthread_t fetchThread;
+    const int signal;
     std::mutex lock;
     std::condition_variable wake;
     bool finished = false;
@@ -125,7 +177,7 @@ bool isSafeHttpsUrl (const juce::String& url)
 void fetchHttps (juce::String url, juce::OutputStream& out, juce::int64 maxBytes, Work& work, juce::int64 expectedSize,
                  const FetchTimings& timings)
 {
-    DeadlineWatch deadline (juce::Time::getMillisecondCounterHiRes() + timings.deadlineMs);
+    DeadlineWatch deadline (juce::Time::getMillisecondCounterHiRes() + timings.deadlineMs, work);
     const ActiveStreamRelease release { work };
 
     std::shared_ptr<juce::WebInputStream> stream;

@@ -19,8 +19,7 @@ namespace
 // The script proper. Everything runs from the call on its last line, so a file cut short does nothing.
 // The values it needs are set above this text.
 const char* const shellScriptBody = R"SH(lock="$target.kestrovane-update-lock"
-moved=
-installed=
+partial="$backup.part"
 locked=
 failure=
 
@@ -81,20 +80,48 @@ rollback_problem() {
     failure="$failure; rollback: $1"
 }
 
-# Puts the previous executable back in one rename, so the program is never missing, and starts it.
+present() {
+    [ -e "$1" ] || [ -L "$1" ]
+}
+
+# A second name of the executable in place, or where the file system has no hard links, a whole copy
+# put in place by one rename. The backup name therefore never holds part of a file.
+keep_backup() {
+    ln -- "$target" "$backup" 2> /dev/null && return
+    rm -f -- "$partial"
+    cp -- "$target" "$partial" 2> /dev/null &&
+        [ "$(file_digest "$partial")" = "$(file_digest "$target")" ] &&
+        mv -f -- "$partial" "$backup" 2> /dev/null
+}
+
+# The failed executable kept beside the backup; losing this copy loses nothing that runs.
+keep_failed() {
+    ln -- "$target" "$failed" 2> /dev/null && return
+    cp -- "$target" "$failed" 2> /dev/null
+}
+
+# Decided from what is on disk, never from how far the script thinks it got: a signal is handled only
+# once the command it arrived during has ended, so that command may or may not have done its work. The
+# staged executable leaves its name only by the rename that puts it in place, and the backup name only
+# ever holds a whole executable, so neither executable ever loses its last name here.
 roll_back() {
-    if [ -n "$installed" ]; then
-        ln -- "$target" "$failed" 2> /dev/null || rollback_problem "Cannot keep the failed executable."
+    rm -f -- "$partial"
+    present "$backup" || return 0
+    if present "$source" && present "$target"; then
+        # Nothing was swapped: the backup is a spare of the executable still in place.
+        [ "$target" -ef "$backup" ] || [ "$(file_digest "$target")" = "$(file_digest "$backup")" ] ||
+            { rollback_problem "The previous executable changed; its backup was kept."; return; }
+        rm -f -- "$backup"
+    else
+        present "$target" && ! [ "$target" -ef "$backup" ] &&
+            { keep_failed || rollback_problem "Cannot keep the failed executable."; }
+        # One rename, so the program is never missing.
         if ! mv -f -- "$backup" "$target" 2> /dev/null; then
             rollback_problem "Cannot restore the previous executable."
             return
         fi
-        start_program "$target" || rollback_problem "Cannot start the previous executable."
-    elif [ -n "$moved" ]; then
-        # The backup is a second name of the executable still in place.
-        rm -f -- "$backup"
-        start_program "$target" || rollback_problem "Cannot start the previous executable."
     fi
+    start_program "$target" || rollback_problem "Cannot start the previous executable."
 }
 
 show_message() {
@@ -106,7 +133,8 @@ show_message() {
 }
 
 fail() {
-    trap - HUP INT TERM
+    # Put back whole, whatever else arrives meanwhile.
+    trap : HUP INT TERM
     failure=$1
     roll_back
     message="Kestrovane update failed: $failure
@@ -136,11 +164,12 @@ kestrovane_update_main() {
     [ "$(file_digest "$source")" = "$digest" ] ||
         fail "The staged executable no longer matches the verified update. Nothing was installed."
 
-    ln -- "$target" "$backup" 2> /dev/null || fail "Cannot keep the previous executable as a backup."
-    moved=1
+    keep_backup || fail "Cannot keep the previous executable as a backup."
     mv -f -- "$source" "$target" 2> /dev/null || fail "Cannot put the new executable in place."
-    installed=1
 
+    # From here a signal no longer takes the new version out: it may already run. Only its failing to
+    # start does.
+    trap : HUP INT TERM
     # Written before the new version starts; failing to write it is no reason to take a running new
     # version out again.
     printf 'Installed. Backup: %s' "$backup" > "$root/result.txt" 2> /dev/null

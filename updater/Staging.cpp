@@ -1,9 +1,12 @@
 #include "updater/Staging.h"
 
+#include "updater/InstallScript.h"
 #include "updater/StagingPlatform.h"
 #include "updater/UpdateArchive.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+
+#include <algorithm>
 
 namespace kestrovane
 {
@@ -41,6 +44,47 @@ juce::File createStagingDirectory (const juce::File& executable)
     failUnless (staging::createPrivateDirectory (folder),
                 "Cannot create a private staging directory beside the app. Move the app to a writable local folder.");
     return folder;
+}
+
+namespace
+{
+const char* const stagingPrefix = ".kestrovane-update-";
+
+bool isStagingFolder (const juce::File& folder)
+{
+    const auto name = folder.getFileName();
+    const auto digits = name.fromFirstOccurrenceOf (stagingPrefix, false, false);
+    return name.startsWith (stagingPrefix) && digits.length() == 32 && digits.containsOnly ("0123456789abcdef") &&
+           folder.isDirectory() && !folder.isSymbolicLink();
+}
+
+bool installed (const juce::File& folder)
+{
+    return folder.getChildFile ("result.txt").loadFileAsString().startsWith ("Installed. Backup: ");
+}
+} // namespace
+
+void removeOldStagingFolders (const juce::File& executable)
+{
+    if (installLockFor (executable).exists())
+        return;
+    auto folders = executable.getParentDirectory().findChildFiles (juce::File::findDirectories, false,
+                                                                   juce::String (stagingPrefix) + "*");
+    folders.removeIf ([] (const juce::File& folder) { return !isStagingFolder (folder); });
+    std::sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b) {
+        return a.getLastModificationTime() > b.getLastModificationTime();
+    });
+    auto keptFailed = false;
+    for (int i = 0; i < folders.size(); ++i)
+    {
+        const auto failed = !installed (folders[i]);
+        if (i == 0 || (failed && !keptFailed))
+        {
+            keptFailed = keptFailed || failed;
+            continue;
+        }
+        folders[i].deleteRecursively (false);
+    }
 }
 
 std::optional<juce::String> sha256OfFile (const juce::File& file)

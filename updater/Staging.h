@@ -24,6 +24,12 @@ juce::File getRunningExecutable();
 // exclusively and private to the user. Throws Failure when that fails; an existing folder is never reused.
 juce::File createStagingDirectory (const juce::File& executable);
 
+/*  Removes the staging folders beside the executable that no one needs any more: every one but the newest
+    (the latest update's backup or recovery files) and the newest whose update failed (its recovery files).
+    Nothing is removed while an install holds its lock. Worker thread; failures are ignored.
+*/
+void removeOldStagingFolders (const juce::File& executable);
+
 // The hexadecimal SHA-256 of a file; nothing when the file could not be read to its end (JUCE would
 // give the digest of whatever it read, or 64 zeros).
 std::optional<juce::String> sha256OfFile (const juce::File& file);

@@ -18,6 +18,9 @@ constexpr juce::int64 centralSize = 46;
 constexpr juce::int64 localSize = 30;
 constexpr juce::int64 expansionLimit = 2147483648LL;
 constexpr juce::uint16 descriptorFlag = 0x0008;
+constexpr juce::int64 maxNameLength = 4095;
+// One entry's central header with the longest name allowed: the most directory an accepted archive has.
+constexpr juce::int64 maxDirectorySize = centralSize + maxNameLength;
 constexpr int copySize = 65536;
 
 const char* const invalidDirectorySentence = "Invalid ZIP directory.";
@@ -98,12 +101,14 @@ UpdateArchive validateUpdateZip (const juce::File& zipFile, Work& work)
 
     const juce::int64 directorySize = readUInt32LE (end, 12);
     const juce::int64 directoryOffset = readUInt32LE (end, 16);
-    // The directory's placement first, on the raw file: JUCE's reader loads everything from the directory
-    // offset to the end of the file before it checks a thing.
-    failUnless (total >= 1 && total <= 65534 && directoryOffset + directorySize + endSize == length,
+    // The directory's placement and size first, on the raw file: JUCE's reader loads everything from the
+    // directory offset to the end of the file before it checks a thing.
+    failUnless (total >= 1 && total <= 65534 && directoryOffset + directorySize + endSize == length &&
+                    directorySize <= maxDirectorySize,
                 invalidDirectorySentence);
 
     UpdateArchive archive;
+    archive.file = zipFile;
     archive.zip = std::make_unique<juce::ZipFile> (zipFile);
     auto& zip = *archive.zip;
     failUnless (zip.getNumEntries() == (int) total, invalidDirectorySentence);
@@ -130,8 +135,9 @@ UpdateArchive validateUpdateZip (const juce::File& zipFile, Work& work)
         const auto attributes = readUInt32LE (header, 38) >> 16;
         failUnless (readUInt32LE (header, 0) == centralSignature && versionNeeded <= 20 && (flags & ~0x080E) == 0 &&
                         (method & ~8) == 0 && readUInt16LE (header, 30) == 0 && readUInt16LE (header, 32) == 0 &&
-                        readUInt16LE (header, 34) == 0 && nameLength >= 1 && nameLength <= 4095 &&
+                        readUInt16LE (header, 34) == 0 && nameLength >= 1 && nameLength <= maxNameLength &&
                         compressedSize != 0xFFFFFFFF && uncompressedSize != 0xFFFFFFFF &&
+                        (method != 0 || compressedSize == uncompressedSize) &&
                         (juce::int64) readUInt32LE (header, 42) == expectedLocal,
                     "Unsupported or ambiguous update ZIP entry.");
 
@@ -207,9 +213,13 @@ UpdateArchive validateUpdateZip (const juce::File& zipFile, Work& work)
         }
 
         failUnless (next <= directoryOffset, "Overlapping ZIP entries.");
+        archive.crc = crc;
+        archive.deflated = method == 8;
+        archive.dataOffset = expectedLocal + localSize + nameLength;
+        archive.compressedSize = compressedSize;
+        archive.uncompressedSize = uncompressedSize;
         expectedLocal = next;
         central += centralSize + nameLength;
-        archive.crc = crc;
     }
 
     failUnless (central == length - endSize && expectedLocal == directoryOffset && payloadSeen,
@@ -225,29 +235,119 @@ UpdateArchive validateUpdateZip (const juce::File& zipFile, Work& work)
     return archive;
 }
 
+namespace
+{
+const char* const incompleteSentence = "Incomplete executable in update ZIP.";
+const char* const corruptSentence = "Corrupt executable in update ZIP.";
+
+// Hands out the entry's bytes as they lie in the archive, in pieces, and no byte past its end.
+class EntryData
+{
+public:
+    EntryData (const juce::File& file, const UpdateArchive& archive)
+        : in (file)
+        , remaining (archive.compressedSize)
+    {
+        failUnless (in.openedOk() && in.setPosition (archive.dataOffset), "Cannot extract Kestrovane.exe.");
+    }
+
+    int read (char* buffer)
+    {
+        const auto wanted = (int) juce::jmin<juce::int64> (remaining, copySize);
+        const auto got = wanted > 0 ? in.read (buffer, wanted) : 0;
+        failUnless (got == wanted, incompleteSentence);
+        remaining -= got;
+        return got;
+    }
+
+    bool isFinished() const { return remaining == 0; }
+
+private:
+    juce::FileInputStream in;
+    juce::int64 remaining;
+};
+
+// Writes each piece and keeps the CRC-32 and the count of what was written.
+struct ExecutableOutput
+{
+    juce::FileOutputStream& out;
+    juce::int64 remaining;
+    uLong crc = crc32 (0L, Z_NULL, 0);
+
+    void write (const char* bytes, size_t count)
+    {
+        failUnless ((juce::int64) count <= remaining, corruptSentence);
+        failUnless (out.write (bytes, count), incompleteSentence);
+        crc = crc32 (crc, reinterpret_cast<const Bytef*> (bytes), (uInt) count);
+        remaining -= (juce::int64) count;
+    }
+};
+
+struct Inflater
+{
+    z_stream stream {};
+    bool ready = inflateInit2 (&stream, -MAX_WBITS) == Z_OK;
+    ~Inflater()
+    {
+        if (ready)
+            inflateEnd (&stream);
+    }
+};
+
+// The deflate stream must end exactly where the compressed data ends, and give exactly the declared size:
+// JUCE's reader would stop at the declared size and take whatever followed, or fell short, as fine.
+void inflateEntry (EntryData& data, ExecutableOutput& output, Work& work)
+{
+    Inflater inflater;
+    failUnless (inflater.ready, "Cannot extract Kestrovane.exe.");
+    auto& stream = inflater.stream;
+    juce::HeapBlock<char> input (copySize), inflated (copySize);
+    for (auto ended = false; !ended;)
+    {
+        work.throwIfCancelled();
+        if (stream.avail_in == 0)
+        {
+            failUnless (!data.isFinished(), incompleteSentence);
+            stream.avail_in = (uInt) data.read (input.get());
+            stream.next_in = reinterpret_cast<Bytef*> (input.get());
+        }
+        stream.next_out = reinterpret_cast<Bytef*> (inflated.get());
+        stream.avail_out = (uInt) copySize;
+        const auto result = ::inflate (&stream, Z_NO_FLUSH);
+        failUnless (result == Z_OK || result == Z_STREAM_END || result == Z_BUF_ERROR, corruptSentence);
+        output.write (inflated.get(), (size_t) copySize - stream.avail_out);
+        ended = result == Z_STREAM_END;
+    }
+    failUnless (stream.avail_in == 0 && data.isFinished(), corruptSentence);
+}
+} // namespace
+
 void extractUpdateExecutable (const UpdateArchive& archive, const juce::File& destination, Work& work)
 {
-    const auto* entry = archive.zip != nullptr ? archive.zip->getEntry (0) : nullptr;
-    const std::unique_ptr<juce::InputStream> in (entry != nullptr ? archive.zip->createStreamForEntry (0) : nullptr);
+    EntryData data (archive.file, archive);
     // JUCE's FileOutputStream appends to a file that exists; the destination must be new.
     const auto fresh = !destination.exists();
     juce::FileOutputStream out (destination, 16384);
-    failUnless (in != nullptr && fresh && out.openedOk(), "Cannot extract Kestrovane.exe.");
+    failUnless (fresh && out.openedOk(), "Cannot extract Kestrovane.exe.");
+    failUnless (archive.uncompressedSize > 0, "Empty executable in update ZIP.");
 
-    auto remaining = entry->uncompressedSize;
-    failUnless (remaining > 0, "Empty executable in update ZIP.");
-
-    juce::HeapBlock<char> buffer (copySize, true);
-    auto crc = crc32 (0L, Z_NULL, 0);
-    while (remaining > 0)
+    ExecutableOutput output { out, archive.uncompressedSize };
+    if (archive.deflated)
     {
-        work.throwIfCancelled();
-        const auto got = in->read (buffer.get(), (int) juce::jmin<juce::int64> (remaining, copySize));
-        failUnless (got > 0 && out.write (buffer.get(), (size_t) got), "Incomplete executable in update ZIP.");
-        crc = crc32 (crc, reinterpret_cast<const Bytef*> (buffer.get()), (uInt) got);
-        remaining -= got;
+        inflateEntry (data, output, work);
     }
-    failUnless (crc == archive.crc, "Corrupt executable in update ZIP.");
+    else
+    {
+        juce::HeapBlock<char> buffer (copySize);
+        while (!data.isFinished())
+        {
+            work.throwIfCancelled();
+            const auto got = data.read (buffer.get());
+            output.write (buffer.get(), (size_t) got);
+        }
+    }
+    failUnless (output.remaining == 0, incompleteSentence);
+    failUnless (output.crc == archive.crc, corruptSentence);
 
     out.flush();
     failUnless (out.getStatus().wasOk(), "Cannot flush the staged executable.");

@@ -18,8 +18,14 @@ juce::MemoryBlock readExactly (juce::FileInputStream& in, juce::int64 offset, ju
 // An archive that passed validateUpdateZip, opened by JUCE's reader.
 struct UpdateArchive
 {
+    juce::File file;
     std::unique_ptr<juce::ZipFile> zip;
-    juce::uint32 crc = 0; // of the executable, as the central directory gives it
+    // The executable's entry, as the central directory gives it.
+    juce::uint32 crc = 0;
+    bool deflated = false;
+    juce::int64 dataOffset = 0; // where its data begins in the archive
+    juce::int64 compressedSize = 0;
+    juce::int64 uncompressedSize = 0;
 };
 
 /*  Accepts only a ZIP that is exactly one local header, the data of the entry Kestrovane.exe (stored or
@@ -34,8 +40,10 @@ struct UpdateArchive
 UpdateArchive validateUpdateZip (const juce::File& zipFile, Work& work);
 
 /*  Extracts the validated archive's executable into destination, a file that does not exist yet, in
-    65536-byte pieces. Throws Failure when the entry is empty, short, or does not match its CRC-32
-    (JUCE's reader checks neither for stored nor for deflated data), or when writing fails.
+    65536-byte pieces: stored data directly, deflated data through raw inflate. Throws Failure when the
+    entry is empty, short, does not match its CRC-32, or is a deflate stream that does not end exactly at
+    the entry's compressed size or does not inflate to exactly its declared size (JUCE's reader checks none
+    of this), or when writing fails.
 */
 void extractUpdateExecutable (const UpdateArchive& archive, const juce::File& destination, Work& work);
 } // namespace kestrovane

@@ -56,11 +56,50 @@ VersionParts splitVersion (const juce::String& text)
 {
     const auto trimmed = text.trim();
     VersionParts parts;
-    parts.hasSuffix = trimmed.containsChar ('-');
     parts.suffix = trimmed.fromFirstOccurrenceOf ("-", false, false);
+    // "1.2-" has an empty suffix, as "1.2" has.
+    parts.hasSuffix = parts.suffix.isNotEmpty();
     parts.numbers.addTokens (trimmed.upToFirstOccurrenceOf ("-", false, false), ".", {});
     parts.numbers.removeEmptyStrings (true);
     return parts;
+}
+
+// Shown in the offer: a version longer than this, or holding a control character, is refused.
+constexpr int maxVersionLength = 64;
+
+bool isControl (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+bool isShowableVersion (const juce::String& version)
+{
+    if (version.length() > maxVersionLength)
+        return false;
+    for (const auto c : version)
+        if (isControl (c))
+            return false;
+    return true;
+}
+
+// A component's leading integer, as getIntValue reads it, as decimal digits without leading zeros: compared
+// by length and then digit by digit, so components of any size neither wrap nor saturate.
+juce::String leadingDigits (const juce::String& token)
+{
+    auto text = token.trimStart();
+    if (text.startsWithChar ('+'))
+        text = text.substring (1);
+    return text.initialSectionContainingOnly ("0123456789").trimCharactersAtStart ("0");
+}
+
+int compareComponents (const juce::String& a, const juce::String& b)
+{
+    const auto x = leadingDigits (a);
+    const auto y = leadingDigits (b);
+    if (x.length() != y.length())
+        return x.length() < y.length() ? -1 : 1;
+    const auto order = x.compare (y);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 juce::int64 now()
@@ -74,16 +113,59 @@ bool UpdateInfo::isUsable() const
     return error.isEmpty() && version.isNotEmpty();
 }
 
+std::optional<juce::String> manifestTextFrom (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+        if (lead == 0)
+            return std::nullopt;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        const auto length = lead >= 0xC2 && lead <= 0xDF
+                                ? 2
+                                : (lead >= 0xE0 && lead <= 0xEF ? 3 : (lead >= 0xF0 && lead <= 0xF4 ? 4 : 0));
+        if (length == 0 || i + (size_t) length > size)
+            return std::nullopt;
+        juce::uint32 code = lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+        {
+            const auto next = bytes[i + (size_t) k];
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const juce::uint32 smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return std::nullopt;
+        i += (size_t) length;
+    }
+    const auto* text = static_cast<const char*> (data);
+    return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + size));
+}
+
+constexpr int maxIntegerDigits = 18;
+
 std::optional<juce::var> parseManifestJson (const juce::String& text)
 {
     // Counts brackets outside strings the way JUCE's parser reads them: either quote opens a string, a
     // backslash escapes the next character. Wherever the two would disagree the parser stops with an error
     // before it goes deeper, so the count is never below the depth it reaches.
+    // JUCE's parser also gathers a number's leading digits in a 64-bit integer without a bound, before
+    // it knows whether the number has a fraction: 19 digits may overflow it, so a longer run is refused.
     int depth = 0;
+    int digits = 0;
     juce::juce_wchar quote = 0;
     for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
+        digits = quote == 0 && juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
+        if (digits > maxIntegerDigits)
+            return std::nullopt;
         if (quote != 0)
         {
             if (c == '\\')
@@ -168,6 +250,11 @@ UpdateInfo UpdaterClient::parseManifest (const juce::String& text, const juce::S
     }
 
     info.version = entry["version"].toString();
+    if (!isShowableVersion (info.version))
+    {
+        info.error = "Update manifest has an invalid version";
+        return info;
+    }
     info.url = entry["url"].toString();
     info.sha256 = entry["sha256"].toString();
     if (hasMember (entry, "notes_url"))
@@ -219,10 +306,8 @@ int UpdaterClient::compareVersions (const juce::String& a, const juce::String& b
     for (int i = 0; i < count; ++i)
     {
         // A missing token reads as an empty text, whose value is 0.
-        const auto x = left.numbers[i].getIntValue();
-        const auto y = right.numbers[i].getIntValue();
-        if (x != y)
-            return x < y ? -1 : 1;
+        if (const auto order = compareComponents (left.numbers[i], right.numbers[i]); order != 0)
+            return order;
     }
 
     if (!left.hasSuffix && !right.hasSuffix)
@@ -264,14 +349,20 @@ void UpdaterClient::writeSettings (const juce::StringPairArray& values)
     });
 }
 
-bool UpdaterClient::isWithinCheckInterval() const
+bool UpdaterClient::isWithinCheckInterval()
 {
     if (config.checkIntervalMs <= 0)
         return false;
     const auto stored = readSetting (lastCheckTimeKey).getLargeIntValue();
     if (stored <= 0)
         return false;
-    return now() - stored < config.checkIntervalMs;
+    const auto current = now();
+    if (stored > current)
+    {
+        recordCheckTime();
+        return true;
+    }
+    return current - stored < config.checkIntervalMs;
 }
 
 void UpdaterClient::recordCheckTime()

@@ -33,6 +33,11 @@ struct UpdateInfo
 // Deepest nesting of arrays and objects that a manifest may have; real manifests need four levels.
 constexpr int maxManifestDepth = 64;
 
+// The bytes of a downloaded manifest as text, or nothing when they are not well-formed UTF-8 (overlong
+// forms, surrogates, code points above U+10FFFF and zero bytes included). JUCE builds a String from any
+// bytes, and walking a String that holds a broken sequence can run past its end.
+std::optional<juce::String> manifestTextFrom (const void* data, size_t size);
+
 // juce::JSON::parse of text, or nothing when the text nests arrays and objects deeper than
 // maxManifestDepth. JUCE's parser recurses once per level without a bound, so a megabyte of brackets
 // would overflow the stack; the depth is counted before anything is parsed.
@@ -93,8 +98,9 @@ public:
     static int compareVersions (const juce::String& a, const juce::String& b);
     static bool isNewerVersion (const juce::String& candidate, const juce::String& current);
 
-    // True when a successful check was recorded less than the interval ago (or in the future).
-    bool isWithinCheckInterval() const;
+    // True when a successful check was recorded less than the interval ago. A time in the future (a clock
+    // set back) is stored again as now, so that checks resume once the interval has passed.
+    bool isWithinCheckInterval();
     void recordCheckTime();
     bool shouldOfferVersion (const juce::String& version) const;
     void skipVersion (const juce::String& version);

@@ -370,7 +370,7 @@ void WorkspaceView::Impl::syncBreadcrumb()
     breadcrumbViewport.setVisible (true);
     std::vector<juce::String> path, labels;
     readPath (path, labels);
-    const auto available = breadcrumb::availableWidth (viewportWidth);
+    const auto available = breadcrumbAvailable();
     if (path == breadcrumbIds && labels == breadcrumbLabels && available == breadcrumbWidth)
     {
         placeBreadcrumb (false);
@@ -391,9 +391,18 @@ void WorkspaceView::Impl::syncBreadcrumb()
     breadcrumbLabels = std::move (labels);
     breadcrumbWidth = available;
 
-    const auto layout = layoutBreadcrumb (breadcrumbLabels, available,
-                                          [this] (const juce::String& label) { return tokenWidth (label); });
+    auto layout = layoutBreadcrumb (breadcrumbLabels, available,
+                                    [this] (const juce::String& label) { return tokenWidth (label); });
     const auto last = (int) breadcrumbIds.size() - 1;
+    // The width cap is for the other chips: the current level's name may take the room left over.
+    if (!layout.chips.empty() && layout.chips.back().level == last)
+    {
+        const auto natural =
+            textWidths.measureCeil (breadcrumb::font(), breadcrumbLabels.back()) + breadcrumb::chipPadding;
+        const auto grow = std::max (0, std::min (natural - layout.chips.back().width, available - layout.contentWidth));
+        layout.chips.back().width += grow;
+        layout.contentWidth += grow;
+    }
     for (const auto& chip : layout.chips)
     {
         const auto collapsed = chip.level < 0;
@@ -418,12 +427,22 @@ void WorkspaceView::Impl::syncBreadcrumb()
     placeBreadcrumb (true);
 }
 
+int WorkspaceView::Impl::breadcrumbAvailable() const
+{
+    const auto available = breadcrumb::availableWidth (viewportWidth);
+    return breadcrumbSpan.isEmpty() ? available : std::max (1, std::min (available, breadcrumbSpan.getLength()));
+}
+
 void WorkspaceView::Impl::placeBreadcrumb (bool scrollToEnd)
 {
     const auto contentWidth = breadcrumbContent.getWidth();
     // Never wider than the view either, so that no chip is ever out of reach.
     const auto width = std::max (1, std::min ({ breadcrumbWidth, contentWidth, viewportWidth }));
-    breadcrumbViewport.setBounds ((viewportWidth - width) / 2, breadcrumb::barTop, width, breadcrumb::barHeight);
+    auto x = (viewportWidth - width) / 2;
+    // Centred on the view where the span allows, else moved inside it.
+    if (!breadcrumbSpan.isEmpty())
+        x = std::max (breadcrumbSpan.getStart(), std::min (x, breadcrumbSpan.getEnd() - width));
+    breadcrumbViewport.setBounds (x, breadcrumb::barTop, width, breadcrumb::barHeight);
     if (scrollToEnd)
         breadcrumbViewport.setViewPosition (std::max (0, contentWidth - breadcrumbViewport.getViewWidth()), 0);
 }

@@ -121,8 +121,9 @@ FrameCamera evaluateTransition (const Transition& transition, double nowMs, int 
     const auto& a = leg.from;
     const auto& z = leg.to;
     auto& camera = frame.camera;
-    // The remainder of the yaw difference, not the shortest way round.
-    camera.yaw = std::fmod (a.yaw + std::fmod (z.yaw - a.yaw, twoPi) * f, twoPi);
+    // The shorter way round: yaws that differ by whole turns look the same, so a plain difference can
+    // spin the camera nearly a full turn for a small change of view.
+    camera.yaw = std::fmod (a.yaw + std::remainder (z.yaw - a.yaw, twoPi) * f, twoPi);
     camera.pitch = lerp (a.pitch, z.pitch, f);
     camera.zoom = std::exp (lerp (std::log (a.zoom), std::log (z.zoom), f));
     camera.pivot = a.pivot + (z.pivot - a.pivot) * f;

@@ -169,9 +169,11 @@ void WorkspaceView::Impl::clickEdgeTool (juce::Point<float> mouse)
     const auto id = pickInflexion (mouse);
     if (id.isEmpty())
     {
+        // Only a pending first end can be cancelled; without one the click just leaves the hint.
+        const auto cancelled = edgeStartId.isNotEmpty();
         edgeStartId = {};
         buildScene();
-        setStatus (edgeCancelledText);
+        setStatus (cancelled ? juce::String (edgeCancelledText) : toolHint());
         return;
     }
     if (edgeStartId.isEmpty())

@@ -46,10 +46,13 @@ double resizedRadius (double startRadius, double dx, double dy)
     return std::clamp (startRadius * std::exp (std::clamp (0.01 * (dx - dy), -16.0, 16.0)), 0.01, 12.0);
 }
 
-double draggedAxisPosition (double startPosition, juce::Point<double> offset, juce::Point<double> step)
+double draggedAxisPosition (const Document::Axis& axis, double startPosition, juce::Point<double> offset,
+                            juce::Point<double> unitStep)
 {
-    const auto length2 = step.x * step.x + step.y * step.y;
-    return std::clamp (startPosition + (offset.x * step.x + offset.y * step.y) / length2, -1.0, 1.0);
+    const auto side = startPosition >= 0.0 ? axis.getPositiveSpan() : axis.getNegativeSpan();
+    const auto startDistance = axis.getCentre() + startPosition * side;
+    const auto length2 = unitStep.x * unitStep.x + unitStep.y * unitStep.y;
+    return axis.positionOf (startDistance + (offset.x * unitStep.x + offset.y * unitStep.y) / length2);
 }
 
 Vec3 turnedDirection (const Vec3& d0, const Vec3& startHit, const Vec3& hit, const Vec3& n)
@@ -200,6 +203,7 @@ void WorkspaceView::Impl::beginInflexionDrag (const juce::String& nodeId, juce::
     document.select ({ Selection::Kind::inflexion, nodeId });
     resetPivot();
     dragNodeId = nodeId;
+    unmovableHint = cannotMoveText;
     document.beginGesture (nodeId);
     const auto* node = document.findNode (nodeId);
     const auto* workspace = workspaceNode();
@@ -219,13 +223,16 @@ void WorkspaceView::Impl::beginInflexionDrag (const juce::String& nodeId, juce::
         const auto positiveSide = node->axisPosition >= 0.0;
         const auto a = positiveSide ? axis->getPositiveSpan() : axis->getNegativeSpan();
         const auto p = projection();
-        axisScreenStep = positiveSide ? p.toScreen (d * (c + a)) - p.toScreen (d * c)
-                                      : p.toScreen (d * c) - p.toScreen (d * (c - a));
+        const auto sideStep = positiveSide ? p.toScreen (d * (c + a)) - p.toScreen (d * c)
+                                           : p.toScreen (d * c) - p.toScreen (d * (c - a));
+        // The drag reads the mouse along the whole line, so the move crosses the centre with the mouse.
+        axisScreenStep = p.toScreen (d) - p.toScreen ({});
+        // No view of these axes lets the node move: their own reason stays the explanation.
         if (axis->gamut <= 0.0)
-            overrideHint = zeroGamutText;
+            overrideHint = unmovableHint = zeroGamutText;
         else if (a <= 1e-9)
-            overrideHint = collapsedSideText;
-        else if (axisScreenStep.getDistanceFromOrigin() >= 1.0)
+            overrideHint = unmovableHint = collapsedSideText;
+        else if (sideStep.getDistanceFromOrigin() >= 1.0)
         {
             moveAvailable = true;
             dragStartAxisPosition = node->axisPosition;
@@ -356,8 +363,12 @@ void WorkspaceView::Impl::dragEdit (juce::Point<float> mouse, bool gather)
         }
         else if (gesture == Gesture::moveAlongAxis)
         {
+            const auto* workspace = workspaceNode();
+            const auto* axis = workspace != nullptr ? workspace->findAxis (node->axisId) : nullptr;
+            if (axis == nullptr)
+                return;
             const auto t =
-                draggedAxisPosition (dragStartAxisPosition, toDouble (mouse - dragStartMouse), axisScreenStep);
+                draggedAxisPosition (*axis, dragStartAxisPosition, toDouble (mouse - dragStartMouse), axisScreenStep);
             if (std::abs (t - node->axisPosition) > 1e-12)
             {
                 ran = true;
@@ -452,7 +463,7 @@ void WorkspaceView::Impl::updateModifierState (const juce::ModifierKeys& mods)
     overrideHint = {};
     markDragStart();
     if (!resizing && !moveAvailable)
-        overrideHint = cannotMoveText;
+        overrideHint = unmovableHint;
     setStatus (toolHint());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/Document.h"
 #include "document/Vec3.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -12,9 +13,12 @@ namespace kestrovane
 // A resize: right and up enlarge, e per 100 px, kept within [0.01, 12].
 double resizedRadius (double startRadius, double dx, double dy);
 
-// A move along an axis: the mouse offset measured along the screen step of one unit of axis position,
-// kept within [-1, 1].
-double draggedAxisPosition (double startPosition, juce::Point<double> offset, juce::Point<double> step);
+// A move along an axis: the mouse offset measured along `unitStep`, the screen vector of one unit of
+// distance along the axis, added to the distance of the start position's point and read back through the
+// axis's own span, so that the result follows the mouse on both sides of a warped or biased centre. Kept
+// within [-1, 1].
+double draggedAxisPosition (const Document::Axis& axis, double startPosition, juce::Point<double> offset,
+                            juce::Point<double> unitStep);
 
 // An axis turned in its slice (normal n) by the angle from the unit start hit to the unit hit; d0 lies
 // in the slice. The result has unit length.

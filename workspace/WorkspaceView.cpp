@@ -158,6 +158,14 @@ void WorkspaceView::setSidebarInset (int pixels)
     impl->syncFromDocument();
 }
 
+void WorkspaceView::setBreadcrumbSpan (juce::Range<int> span)
+{
+    if (span == impl->breadcrumbSpan)
+        return;
+    impl->breadcrumbSpan = span;
+    impl->syncBreadcrumb();
+}
+
 bool WorkspaceView::enterWorkspace (const juce::String& nodeId)
 {
     return impl->travelTo (nodeId);
@@ -182,8 +190,7 @@ void WorkspaceView::documentReplaced()
     i.lastWorkspaceId = i.document.workspaceId;
     i.lastRootId = i.document.state.rootId;
     i.mouseInside = false;
-    i.pendingPlacement = {};
-    i.placementPending = false;
+    i.forgetPlacement();
     i.lastSelection = i.document.selection;
     i.lastSelectedCentre = i.selectedChildCentre();
     if (i.document.storedView.has_value())
@@ -368,8 +375,7 @@ void WorkspaceView::Impl::syncFromDocument()
         camera = remembered != workspaceCameras.end() ? remembered->second : ViewState {};
         resetGesture();
         mouseInside = false;
-        pendingPlacement = {};
-        placementPending = false;
+        forgetPlacement();
     }
 
     const auto selection = document.selection;
@@ -398,8 +404,7 @@ void WorkspaceView::Impl::syncFromDocument()
     lastSelection = selection;
     lastSelectedCentre = centre;
 
-    if (placementPending)
-        pendingPlacement = findInsertionPoint (placementMouse);
+    refreshGhost();
 
     if (mouseInside)
         updateHover (hoverPosition, false);
@@ -432,12 +437,16 @@ void WorkspaceView::Impl::showResult (const juce::String& text)
 
 void WorkspaceView::Impl::refreshStatus()
 {
-    auto shown = statusResult.isNotEmpty() ? statusResult : hoverHint.isNotEmpty() ? hoverHint : toolHint();
-    if (isRendererFailure (rendererStatus))
-        shown = rendererStatus;
+    const auto behind = statusResult.isNotEmpty() ? statusResult : hoverHint.isNotEmpty() ? hoverHint : toolHint();
+    const auto failure = isRendererFailure (rendererStatus);
+    const auto shown = failure ? rendererStatus : behind;
+    // Under a renderer failure the line stays, but the tool and modes behind it still change, and the
+    // shell keeps its tool buttons and chips in step through the hook.
+    const auto changedBehind = failure && behind != statusBehindFailure;
+    statusBehindFailure = failure ? behind : juce::String();
     // A hint that becomes a click's answer reads the same but is reported: the shell shows answers apart.
     const auto message = owner.getStatusMessage();
-    if (shown == statusText && message == reportedMessage)
+    if (shown == statusText && message == reportedMessage && !changedBehind)
         return;
     statusText = shown;
     reportedMessage = message;

@@ -34,8 +34,11 @@ public:
 
     // Called when a link-pick mode starts or ends.
     std::function<void()> onLinkPickChanged;
-    // Called with the new status text whenever the status line changes.
+    // Called with the new status text whenever the status line changes, and when the hint behind a
+    // renderer failure changes (a tool or mode change) while the failure holds the line.
     std::function<void (const juce::String&)> onStatusChanged;
+    // On the message thread, soon after the render thread has drawn a frame (several frames may be told once).
+    std::function<void()> onFrameDrawn;
 
     // The shell places its top floating bars at this value + 14 px from the top of the view.
     static int getTopMargin();
@@ -55,6 +58,9 @@ public:
     void documentChanged();
     // Pixels on the right covered by the open sidebar.
     void setSidebarInset (int pixels);
+    // The span of x the depth-path bar keeps to, clear of what the owner floats over the view's top; an
+    // empty range gives it the whole width.
+    void setBreadcrumbSpan (juce::Range<int> span);
     bool enterWorkspace (const juce::String& nodeId);
     bool leaveWorkspace();
     // After a document was opened: forgets every camera and restores the document's stored view.
@@ -67,7 +73,8 @@ public:
     // Ok once a frame was drawn; else the renderer's failure, or "The workspace has not rendered a frame."
     juce::Result getRenderStatus() const;
 
-    // The last valid insertion point (the origin, no axis and 0 before there is one).
+    // The latest insertion point found under the mouse that is still free (the origin, no axis and 0
+    // before there is one).
     Vec3 getPlacementPoint() const;
     juce::String getPlacementAxisId() const;
     double getPlacementAxisPosition() const;

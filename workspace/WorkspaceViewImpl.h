@@ -96,6 +96,8 @@ public:
     Placement findInsertionPoint (juce::Point<float> mouse) const;
     Vec3 snapAxisDirection (const Vec3& direction) const;
     void refreshGhost();
+    void rememberPlacement (juce::Point<float> mouse);
+    void forgetPlacement();
     void updateHover (juce::Point<float> mouse, bool withStatus);
     void clearHover();
 
@@ -114,6 +116,7 @@ public:
     // The depth-path bar and its picker.
     void syncBreadcrumb();
     void placeBreadcrumb (bool scrollToEnd);
+    int breadcrumbAvailable() const;
     void readPath (std::vector<juce::String>& path, std::vector<juce::String>& labels) const;
     int tokenWidth (const juce::String& label);
     void showDepthPicker();
@@ -192,6 +195,9 @@ public:
     bool navigating = false; // set while the view itself changes the workspace
     Placement hoverGhost;
     Placement pendingPlacement;
+    // Earlier mouse points with a valid placement, oldest first: when the newest is filled, the shell's
+    // Import falls back to the latest of them that is still free.
+    std::vector<juce::Point<float>> placementTrail;
     Slice dragSlice;
     juce::Viewport breadcrumbViewport;
     juce::Component breadcrumbContent;
@@ -202,6 +208,7 @@ public:
     std::vector<std::unique_ptr<BreadcrumbToken>> retiredTokens;
     BreadcrumbToken* collapsedToken = nullptr; // the "..." chip
     int breadcrumbWidth = -1; // available width the chips were laid out for
+    juce::Range<int> breadcrumbSpan; // where the bar may be; empty for anywhere
     std::vector<CalloutAnimation> calloutAnimations;
     std::shared_ptr<const CalloutList> callouts;
     std::shared_ptr<const MovementDrawing> movementDrawing;
@@ -225,6 +232,7 @@ public:
     Selection statusSelection;
     juce::String reportedMessage; // getStatusMessage as onStatusChanged last reported it
     juce::String hoverHint; // what the pointer's place says, e.g. over an enterable label
+    juce::String statusBehindFailure; // the text a renderer failure is shown instead of
     Selection lastSelection;
     Vec3 lastSelectedCentre;
     Vec3 axisAim;
@@ -245,7 +253,9 @@ public:
     bool mouseInside = false, axisAimValid = false, dragged = false, suppressDrag = false;
     bool snapToAxis = true;
     juce::String dragNodeId, overrideHint, calloutTargetId;
-    juce::Point<double> axisScreenStep;
+    // Why the pressed inflexion cannot move, told again when Cmd/Ctrl is let go.
+    juce::String unmovableHint;
+    juce::Point<double> axisScreenStep; // view pixels per unit of distance along the dragged node's axis
     double dragStartAxisPosition = 0.0;
     double dragStartRadius = defaultInflexionRadius;
     juce::Point<float> dragStartMouse;
@@ -275,6 +285,25 @@ public:
         Impl& impl;
     };
     DeferredDeletion deferredDeletion { *this };
+
+    // Tells the owner of drawn frames, from the render thread to the message thread.
+    class FrameNotice final : public juce::AsyncUpdater
+    {
+    public:
+        explicit FrameNotice (WorkspaceView& v)
+            : view (v)
+        {}
+        ~FrameNotice() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override
+        {
+            if (view.onFrameDrawn)
+                view.onFrameDrawn();
+        }
+
+    private:
+        WorkspaceView& view;
+    };
+    FrameNotice frameNotice { owner };
 
     // The renderer must report within this much time shown on screen, or it counts as failed.
     class Watchdog final : public juce::Timer

@@ -186,8 +186,41 @@ Vec3 WorkspaceView::Impl::snapAxisDirection (const Vec3& direction) const
 
 void WorkspaceView::Impl::refreshGhost()
 {
-    if (placementPending)
-        pendingPlacement = findInsertionPoint (placementMouse);
+    if (!placementPending)
+        return;
+    pendingPlacement = findInsertionPoint (placementMouse);
+    // Earlier points found filled leave the trail, so that refreshes while the newest stays filled (a
+    // drag over it, say) do not test them again and again.
+    while (!pendingPlacement.valid && !placementTrail.empty())
+    {
+        if (const auto placement = findInsertionPoint (placementTrail.back()); placement.valid)
+            pendingPlacement = placement;
+        else
+            placementTrail.pop_back();
+    }
+}
+
+void WorkspaceView::Impl::rememberPlacement (juce::Point<float> mouse)
+{
+    // Points a few pixels apart, so that the trail reaches beyond an inflexion just placed under the mouse.
+    constexpr float spacing = 6.0f;
+    constexpr size_t length = 16;
+    if (placementPending &&
+        (placementTrail.empty() || placementTrail.back().getDistanceFrom (placementMouse) >= spacing))
+    {
+        placementTrail.push_back (placementMouse);
+        if (placementTrail.size() > length)
+            placementTrail.erase (placementTrail.begin());
+    }
+    placementMouse = mouse;
+    placementPending = true;
+}
+
+void WorkspaceView::Impl::forgetPlacement()
+{
+    pendingPlacement = {};
+    placementPending = false;
+    placementTrail.clear();
 }
 
 void WorkspaceView::Impl::clearHover()
@@ -214,8 +247,7 @@ void WorkspaceView::Impl::updateHover (juce::Point<float> mouse, bool withStatus
             if (hoverGhost.valid)
             {
                 pendingPlacement = hoverGhost;
-                placementMouse = mouse;
-                placementPending = true;
+                rememberPlacement (mouse);
             }
         }
         hoveredInflexionId = pickInflexion (mouse);

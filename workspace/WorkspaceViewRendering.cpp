@@ -21,6 +21,7 @@ void WorkspaceView::Impl::renderOpenGL()
     if (renderer.render (current.get(), openGLContext.getRenderingScale()))
     {
         frameRendered.exchange (true);
+        frameNotice.triggerAsyncUpdate();
         if (afterFrameForTesting)
             afterFrameForTesting();
     }

@@ -70,4 +70,16 @@ inline size_t nodesNearLimit()
     const auto bytesPerNode = (double) textOf (probe).size() / 1000.0;
     return (size_t) ((double) maxDocumentBytes / bytesPerNode);
 }
+
+// The largest such document whose multi-line text stays within the file limit, found from
+// nodesNearLimit() downwards in steps of 1%; the text is given back beside it.
+inline Document largestDocument (std::string& text)
+{
+    for (auto count = nodesNearLimit();; count = count * 99 / 100)
+    {
+        auto document = makeDocument (count);
+        if (text = textOf (document); text.size() <= maxDocumentBytes)
+            return document;
+    }
+}
 } // namespace kestrovane::bench

@@ -1,9 +1,11 @@
 // Save and load of generated documents, beside a bare juce::JSON::parse of the same bytes and the
-// document reader's own parser alone. Sizes: 1,000, 10,000 and 100,000 nodes, and one just under
-// the 64 MiB file limit. Throughput is in bytes of the file per second.
+// document reader's own parser alone. Sizes: 1,000, 10,000 and 100,000 nodes, and the largest whose
+// multi-line text stays under the 64 MiB file limit. Throughput is in bytes of the file per second.
+// The reader's peak memory on that document is in ReaderMemoryBench.
 
 #include "bench/document/BenchDocuments.h"
 #include "document/Document.h"
+#include "document/DocumentFileAccess.h"
 #include "document/DocumentKeys.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
@@ -42,26 +44,16 @@ const Sample& sampleOf (size_t nodes)
     current.reset();
     currentNodes = nodes;
 
-    // Near the limit: from a small document's bytes per node, shrinking until it fits.
-    auto count = nodes;
-    if (nodes == nearLimit)
-        count = bench::nodesNearLimit();
-
     current = std::make_unique<Sample>();
     current->file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                         .getChildFile ("kestrovane-bench-" + juce::String ((juce::int64) nodes) + ".inflexion");
-    for (;;)
+    // Near the limit: the largest document whose multi-line text fits, as the editor saves it.
+    std::string text;
+    current->document = nodes == nearLimit ? bench::largestDocument (text) : bench::makeDocument (nodes);
+    if (const auto saved = current->document.save (current->file); saved.failed())
     {
-        current->document = bench::makeDocument (count);
-        const auto saved = current->document.save (current->file);
-        if (saved.wasOk())
-            break;
-        if (nodes != nearLimit)
-        {
-            std::fprintf (stderr, "%s\n", saved.getErrorMessage().toRawUTF8());
-            std::abort();
-        }
-        count = (size_t) ((double) count * 0.99);
+        std::fprintf (stderr, "%s\n", saved.getErrorMessage().toRawUTF8());
+        std::abort();
     }
     current->text = current->file.loadFileAsString().toStdString();
     current->juceText = juce::String::fromUTF8 (current->text.data(), (int) current->text.size());
@@ -81,6 +73,16 @@ void save (benchmark::State& state, size_t nodes)
     for (auto _ : state)
         if (sample.document.save (sample.file).failed())
             state.SkipWithError ("save failed");
+    describe (state, sample);
+}
+
+// The control for saving: the same bytes written and put in place as saving does, with nothing to format.
+void write (benchmark::State& state, size_t nodes)
+{
+    const auto& sample = sampleOf (nodes);
+    for (auto _ : state)
+        if (replaceFileContent (sample.file, sample.text).failed())
+            state.SkipWithError ("write failed");
     describe (state, sample);
 }
 
@@ -127,9 +129,11 @@ const int registered = [] {
     const std::pair<const char*, size_t> sizes[] = {
         { "1000", 1000 }, { "10000", 10000 }, { "100000", 100000 }, { "near64MiB", nearLimit }
     };
-    const std::pair<const char*, void (*) (benchmark::State&, size_t)> kinds[] = {
-        { "Save", save }, { "Load", load }, { "JuceParse", juceParse }, { "ReaderParse", readerParse }
-    };
+    const std::pair<const char*, void (*) (benchmark::State&, size_t)> kinds[] = { { "Save", save },
+                                                                                   { "Write", write },
+                                                                                   { "Load", load },
+                                                                                   { "JuceParse", juceParse },
+                                                                                   { "ReaderParse", readerParse } };
     for (const auto& [name, nodes] : sizes)
         for (const auto& [kind, function] : kinds)
             benchmark::RegisterBenchmark ((std::string (kind) + "/" + name).c_str(), function, nodes)

@@ -50,9 +50,9 @@ std::string makeText (Sample sample, size_t size)
 {
     if (sample.costly.has_value())
         return testing::costlyFileText (*sample.costly, size);
-    for (auto count = bench::nodesNearLimit();; count = count * 99 / 100)
-        if (auto text = bench::textOf (bench::makeDocument (count)); text.size() <= maxDocumentBytes)
-            return text;
+    std::string text;
+    bench::largestDocument (text);
+    return text;
 }
 
 const std::string& sampleText (Sample sample, size_t size)

@@ -154,6 +154,56 @@ void BM_ValidateAndExtract (benchmark::State& state)
 }
 BENCHMARK (BM_ValidateAndExtract)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
 
+// An archive of the same length whose end record says the central directory is the whole file before it:
+// the placement adds up, and JUCE's reader would load all of it.
+juce::File writeWholeFileDirectory()
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bench-claiming.zip");
+    file.deleteFile();
+    const auto before = (juce::uint32) executableSize;
+    {
+        juce::FileOutputStream out (file);
+        std::vector<char> block (1 << 20);
+        for (juce::int64 done = 0; done < before; done += (juce::int64) block.size())
+        {
+            fill (block, done);
+            out.write (block.data(), (size_t) juce::jmin<juce::int64> ((juce::int64) block.size(), before - done));
+        }
+        put32 (out, 0x06054b50);
+        put16 (out, 0);
+        put16 (out, 0);
+        put16 (out, 1);
+        put16 (out, 1);
+        put32 (out, before);
+        put32 (out, 0);
+        put16 (out, 0);
+    }
+    return file;
+}
+
+// Validation alone, refused or not: the valid stored archive beside the crafted one.
+void BM_ValidateDirectoryClaimingTheWholeFile (benchmark::State& state)
+{
+    const auto crafted = state.range (0) != 0;
+    const auto archive = crafted ? writeWholeFileDirectory() : writeArchive (false);
+    Work work;
+    const auto before = statusMiB ("VmRSS:");
+    resetPeak();
+    for (auto _ : state)
+    {
+        try
+        {
+            benchmark::DoNotOptimize (validateUpdateZip (archive, work));
+        }
+        catch (const Failure&)
+        {}
+    }
+    state.counters["peak MiB"] = statusMiB ("VmHWM:") - before;
+    state.SetLabel (crafted ? "directory claiming the whole file" : "valid archive of the same length");
+    archive.deleteFile();
+}
+BENCHMARK (BM_ValidateDirectoryClaimingTheWholeFile)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
+
 void BM_DigestOfStagedFile (benchmark::State& state)
 {
     const auto archive = writeArchive (false);

@@ -167,7 +167,47 @@ void TurnAxisWith1000Children (benchmark::State& state)
     b.run (state, [&] { return text (document.findAxis (axis.id)->direction); });
 }
 
+// Finding the pending insertion point for the shell's Import again, as every refresh does, among 1,000
+// siblings. Control
+// (argument 0): the newest point under the mouse is still free. Crafted (argument 1): it and all 16 earlier
+// points of the trail are filled; argument 2 refills the trail before every refresh, so each one tries all
+// 17 points (the first refresh after a placement), where argument 1 shows the refreshes after it.
+void RefreshWithAPendingPlacement (benchmark::State& state)
+{
+    auto document = bench::makeWorkspace (1000, 0.45, 0);
+    DragBench b (document);
+    auto& impl = b.impl();
+    std::vector<juce::Point<float>> filled, free;
+    for (auto y = 150.0f; y < 650.0f && (filled.size() < 17 || free.empty()); y += 7.0f)
+        for (auto x = 350.0f; x < 850.0f; x += 7.0f)
+        {
+            const auto placement = impl.findInsertionPoint ({ x, y });
+            if (!placement.valid && vectorLength (placement.point) < 11.0)
+                filled.push_back ({ x, y });
+            else if (placement.valid)
+                free.push_back ({ x, y });
+        }
+    if (filled.size() < 17 || free.empty())
+    {
+        state.SkipWithError ("no filled or free points to pend");
+        return;
+    }
+    const auto crafted = state.range (0) >= 1;
+    const auto refill = state.range (0) == 2;
+    impl.placementPending = true;
+    impl.placementMouse = crafted ? filled.back() : free.front();
+    impl.placementTrail.assign (filled.begin(), filled.begin() + 16);
+    for (auto _ : state)
+    {
+        if (refill)
+            impl.placementTrail.assign (filled.begin(), filled.begin() + 16);
+        impl.refreshGhost();
+    }
+    state.counters["valid"] = impl.pendingPlacement.valid ? 1.0 : 0.0;
+}
+
 BENCHMARK (DragAmong1000Siblings)->Unit (benchmark::kMillisecond);
+BENCHMARK (RefreshWithAPendingPlacement)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (TurnAxisWith1000Children)->Unit (benchmark::kMillisecond);
 } // namespace
 } // namespace kestrovane

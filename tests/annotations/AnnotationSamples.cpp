@@ -182,6 +182,23 @@ juce::String textOf (const AnnotationModel& model)
     return model.createXml()->toString();
 }
 
+namespace
+{
+// A cap a stroke lacks is its point's dB: the reader gives it one.
+void fillCaps (std::vector<float>& caps, const std::vector<juce::Point<float>>& points)
+{
+    while (caps.size() < points.size())
+        caps.push_back (points[caps.size()].y);
+}
+
+AnnotationModel::Stroke withCaps (AnnotationModel::Stroke stroke)
+{
+    fillCaps (stroke.displayCaps, stroke.displayPoints);
+    fillCaps (stroke.rawCaps, stroke.rawPoints);
+    return stroke;
+}
+} // namespace
+
 bool sameRecords (const AnnotationModel& a, const AnnotationModel& b)
 {
     const auto sameList = [] (const auto& x, const auto& y, auto equal) {
@@ -193,16 +210,23 @@ bool sameRecords (const AnnotationModel& a, const AnnotationModel& b)
         return true;
     };
     const auto equal = [] (const auto& x, const auto& y) { return x == y; };
-    const auto sameSnapshot = [] (const AnnotationModel::Snapshot& x, AnnotationModel::Snapshot y) {
+    const auto sameStroke = [] (const AnnotationModel::Stroke& x, const AnnotationModel::Stroke& y) {
+        return withCaps (x) == withCaps (y);
+    };
+    const auto sameSnapshot = [] (AnnotationModel::Snapshot x, AnnotationModel::Snapshot y) {
         if (x.frozenStrokes.size() != y.frozenStrokes.size())
             return false;
         for (size_t i = 0; i < x.frozenStrokes.size(); ++i)
+        {
             y.frozenStrokes[i].id = x.frozenStrokes[i].id;
+            x.frozenStrokes[i] = withCaps (x.frozenStrokes[i]);
+            y.frozenStrokes[i] = withCaps (y.frozenStrokes[i]);
+        }
         return x == y;
     };
     return a.snapshotsVisible == b.snapshotsVisible && a.layersVisible == b.layersVisible &&
            sameList (a.measurements, b.measurements, equal) && sameList (a.bands, b.bands, equal) &&
-           sameList (a.modifications, b.modifications, equal) && sameList (a.strokes, b.strokes, equal) &&
+           sameList (a.modifications, b.modifications, equal) && sameList (a.strokes, b.strokes, sameStroke) &&
            sameList (a.snapshots, b.snapshots, sameSnapshot);
 }
 } // namespace annotation_testing

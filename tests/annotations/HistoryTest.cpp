@@ -40,7 +40,7 @@ TEST_F (HistoryFixture, KeepsTheNewestHundredStates)
     EXPECT_EQ (model.history.size(), 100);
     EXPECT_EQ (model.historyIndex, 100);
     // The oldest state (the empty model) is gone: the first kept one holds one measurement.
-    EXPECT_EQ (model.history[0]->getNumChildElements(), 1);
+    EXPECT_EQ (model.history[0]->measurements.size(), 1u);
 
     // The first undo parks the live state beyond the hundred; the next push trims it again.
     EXPECT_TRUE (model.undo());
@@ -161,6 +161,56 @@ TEST_F (HistoryFixture, RandomSequencesMatchAListOfStates)
         }
         ASSERT_EQ (textOf (model), states[current]) << "step " << step;
     }
+}
+
+// A state shares what the edit left alone with the state before it; only the changed record is copied.
+TEST_F (HistoryFixture, StatesShareTheRecordsAnEditLeftAlone)
+{
+    for (int i = 0; i < 5; ++i)
+        addMeasurement (100.0f * (float) (i + 1));
+    model.pushUndoState();
+    model.measurements[2]->note = "edited";
+    model.pushUndoState();
+    ASSERT_EQ (model.history.size(), 7);
+    const auto& before = *model.history[5];
+    const auto& after = *model.history[6];
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ (before.measurements[i] == after.measurements[i], i != 2) << i;
+    EXPECT_LT (after.ownBytes, after.bytes);
+
+    // Undo gives each record back as a copy of its own: changing one never reaches a stored state.
+    ASSERT_TRUE (model.undo());
+    model.measurements[0]->note = "changed after the undo";
+    EXPECT_EQ (model.history[5]->measurements[0]->note, "");
+}
+
+// Each edit changes a large stroke: past the budget the oldest states go, the newest stays, and undo still
+// walks back through those that are left.
+TEST_F (HistoryFixture, TheOldestStatesGoPastTheMemoryBudget)
+{
+    auto& stroke = *model.strokes.add (std::make_unique<AnnotationModel::Stroke>());
+    for (int i = 0; i < 40000; ++i)
+        stroke.rawPoints.push_back ({ 20.0f + (float) i * 0.5f, -40.0f });
+    stroke.recompute (0);
+    for (int edit = 0; edit < 60; ++edit)
+    {
+        model.pushUndoState();
+        model.strokes[0]->note = juce::String (edit);
+        model.strokes[0]->rawPoints[0].y = (float) edit;
+    }
+    size_t held = 0;
+    for (const auto* state : model.history)
+        held += state->ownBytes;
+    EXPECT_LE (held, AnnotationModel::historyBudget (*model.history.getLast()));
+    EXPECT_GE (model.history.size(), 16);
+    EXPECT_LT (model.history.size(), 60);
+    EXPECT_EQ (model.historyIndex, model.history.size());
+
+    const auto kept = model.history.size();
+    for (int i = 0; i < kept; ++i)
+        ASSERT_TRUE (model.undo());
+    EXPECT_FALSE (model.undo());
+    EXPECT_EQ (model.strokes[0]->note, juce::String (59 - kept)) << "the oldest kept state, pushed before that edit";
 }
 
 TEST_F (HistoryFixture, AnIndexSetOutsideTheHistoryIsReadAsItsEnd)

@@ -24,6 +24,26 @@ juce::String repeated (const char* piece, int times)
     return text;
 }
 
+// Attributes named a0="1" a1="1" ... starting at the given number.
+juce::String numberedAttributes (int first, int count)
+{
+    juce::String text;
+    text.preallocateBytes ((size_t) count * 16); // a juce::String grows by what is appended, no more
+    for (int i = first; i < first + count; ++i)
+        text << " a" << i << "=\"1\"";
+    return text;
+}
+
+// Elements of eight attributes each, every one with names no other element uses.
+juce::String elementsOfFreshNames (int elements)
+{
+    juce::String text;
+    text.preallocateBytes ((size_t) elements * 16 * 8);
+    for (int i = 0; i < elements; ++i)
+        text << "<Band" << numberedAttributes (i * 8, 8) << "/>";
+    return text;
+}
+
 // Texts JUCE's parser would overflow its stack on, loop on or expand for ever are refused before it
 // sees them; what the format itself can hold passes.
 TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
@@ -72,6 +92,15 @@ TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
         { "an overlong form", bytes ("<Annotations note=\"\xc0\xaf\"/>"), false },
         { "UTF-8", juce::String::fromUTF8 ("<Annotations note=\"caf\xc3\xa9 \xf0\x9f\x8e\xb8\"/>"), true },
         { "junk after the root is never parsed", "<Annotations/><<<&&&", true },
+        // JUCE keeps every attribute name in one sorted pool: each new name costs a move of all the others.
+        { "an element with sixty-four attributes", "<Annotations" + numberedAttributes (0, 64) + "/>", true },
+        { "an element with sixty-five attributes", "<Annotations" + numberedAttributes (0, 65) + "/>", false },
+        { "a hundred and sixty thousand names on one element", "<Annotations" + numberedAttributes (0, 160000) + "/>",
+          false },
+        { "repeated names on many elements",
+          "<Annotations>" + repeated ("<Band a='1' b='2'/>", 20000) + "</Annotations>", true },
+        { "256 distinct names in a file", "<Annotations>" + elementsOfFreshNames (32) + "</Annotations>", true },
+        { "264 distinct names in a file", "<Annotations>" + elementsOfFreshNames (33) + "</Annotations>", false },
     };
     for (const auto& c : cases)
     {

@@ -255,6 +255,12 @@ TEST_F (LayerInWindow, HiddenLayersLeaveOnlyBandsToHit)
     layer.setTool (AnnotationLayer::editTool);
     pointer->click (layer, at (1000.0f, -20.0f));
     EXPECT_FALSE (layer.hasSelection());
+
+    // Nothing of what the measure tool would add could be seen: it adds nothing and takes no undo step.
+    layer.setTool (AnnotationLayer::measureTool);
+    pointer->click (layer, at (5000.0f, -20.0f));
+    EXPECT_EQ (model.measurements.size(), 1);
+    EXPECT_TRUE (model.history.isEmpty());
 }
 
 TEST_F (LayerInWindow, ChangingToolDropsTheStrokeAndTheSelection)

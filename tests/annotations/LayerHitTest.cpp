@@ -263,4 +263,32 @@ TEST_F (LayerFixture, BandLockedStrokesFollowEachNewBandCountOnce)
     layer.timerCallback();
     EXPECT_EQ (s.displayPoints, before);
 }
+
+// A load, an undo or a redo brings strokes rebuilt for another band count: they follow the analyser's at
+// the next tick, even when its count has not changed since.
+TEST_F (LayerFixture, BandLockedStrokesFollowTheAnalyserAfterALoad)
+{
+    int bands = 31;
+    layer.rtaBandCount = [&bands] { return bands; };
+    layer.timerCallback();
+
+    AnnotationModel saved;
+    auto& s = *saved.strokes.add (std::make_unique<AnnotationModel::Stroke>());
+    s.rawPoints = { { 100.0f, -40.0f }, { 1000.0f, -20.0f } };
+    s.pointScale = 9;
+    s.recompute (10);
+    ASSERT_EQ (s.displayPoints.size(), 6u);
+
+    model.restoreFromXml (*saved.createXml());
+    layer.timerCallback();
+    ASSERT_EQ (model.strokes.size(), 1);
+    EXPECT_EQ (model.strokes[0]->displayPoints.size(), 13u);
+
+    model.pushUndoState();
+    model.strokes[0]->recompute (10);
+    ASSERT_TRUE (model.undo());
+    ASSERT_TRUE (model.redo());
+    layer.timerCallback();
+    EXPECT_EQ (model.strokes[0]->displayPoints.size(), 13u) << "after a redo of a state at 10 bands";
+}
 } // namespace

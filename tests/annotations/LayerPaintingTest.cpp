@@ -33,7 +33,8 @@ TEST (AnnotationLayerTables, OpacityAndDrawingModeRowsAreClamped)
     EXPECT_EQ (AnnotationLayer::drawingModeFor (-3).lineStyle, 1);
     EXPECT_EQ (AnnotationLayer::drawingModeFor (3).jitter, 1.5f);
 
-    for (const auto& [value, text] : { std::pair { 0.0f, "+0.00" }, { 3.254f, "+3.25" }, { -1.5f, "-1.50" } })
+    for (const auto& [value, text] :
+         { std::pair { 0.0f, "+0.00" }, { 3.254f, "+3.25" }, { -1.5f, "-1.50" }, { -0.0f, "+0.00" } })
         EXPECT_EQ (AnnotationLayer::formatSigned (value), juce::String (text));
 }
 

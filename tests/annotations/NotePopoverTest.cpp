@@ -120,8 +120,8 @@ TEST_F (PopoverInWindow, TypingWritesTheNoteAtOnceAndClosingWritesNothing)
 
     type (" drum");
     EXPECT_EQ (m.note, "Kick drum");
-    EXPECT_EQ (changes.calls, 0) << "a note is written without telling the listeners";
-    EXPECT_TRUE (model.history.isEmpty()) << "nor with an undo state";
+    EXPECT_GE (changes.calls, 1) << "the listeners hear of the typing, so the Layers row follows at once";
+    EXPECT_EQ (model.history.size(), 1) << "the typing is one undo step";
 
     m.note = "changed elsewhere";
     pointer->key (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -199,12 +199,41 @@ TEST_F (PopoverInWindow, AfterAnUndoTypingReachesTheRecreatedRecord)
     ASSERT_NE (model.findMeasurement (id), nullptr);
     EXPECT_EQ (model.findMeasurement (id)->note, "first!");
 
-    // Redo brings back the state with the note as it was then; the editor shows it.
-    ASSERT_TRUE (model.redo());
+    // The typing was an edit of its own: it took the redo states, and undoing it shows the note as it was.
+    EXPECT_FALSE (model.redo());
+    ASSERT_TRUE (model.undo());
     EXPECT_EQ (popover->getEditor().getText(), "first");
     type ("?");
     EXPECT_EQ (model.findMeasurement (id)->note, "first?");
     EXPECT_EQ (dismissals, 0);
+}
+
+// Two measurements, one undone, a note typed: undoing and redoing twice brings the note back.
+TEST_F (PopoverInWindow, ATypedNoteIsOneUndoStepThatRedoBringsBack)
+{
+    model.pushUndoState();
+    auto& first = addMeasurement (model, 1000.0f);
+    const auto id = first.id;
+    model.pushUndoState();
+    addMeasurement (model, 5000.0f);
+    ASSERT_TRUE (model.undo());
+
+    show (*model.findMeasurement (id));
+    type ("snare");
+    ASSERT_EQ (model.findMeasurement (id)->note, "snare");
+
+    ASSERT_TRUE (model.undo());
+    ASSERT_NE (model.findMeasurement (id), nullptr) << "the typing is undone in one step";
+    EXPECT_EQ (model.findMeasurement (id)->note, "");
+    EXPECT_EQ (popover->getEditor().getText(), "");
+    ASSERT_TRUE (model.undo());
+    EXPECT_TRUE (model.measurements.isEmpty());
+    ASSERT_TRUE (model.redo());
+    ASSERT_TRUE (model.redo());
+    ASSERT_NE (model.findMeasurement (id), nullptr);
+    EXPECT_EQ (model.findMeasurement (id)->note, "snare");
+    EXPECT_EQ (model.measurements.size(), 1) << "the second measurement's redo went with the edit";
+    EXPECT_FALSE (model.redo());
 }
 
 TEST_F (PopoverInWindow, AHostLoadWithoutTheRecordDismissesIt)

@@ -29,7 +29,9 @@ TEST (RangeSelectorMapping, LogAndLinearAlongEitherAxis)
     level.setSize (16, 0);
     EXPECT_EQ (level.valueToPixel (-50.0f), 0.0f);
     EXPECT_EQ (level.pixelToValue (10.0f), -100.0f);
-    EXPECT_EQ (level.valueToFraction (-50.0f), 0.5f);
+    EXPECT_EQ (level.valueToFraction (-50.0f), 0.0f) << "an empty strip has no place along it";
+    frequency.setSize (0, 16);
+    EXPECT_EQ (frequency.valueToFraction (2000.0f), 0.0f);
 }
 
 TEST (RangeSelectorMapping, HandlesReachSixPixelsInAndHalfTheThicknessOut)

@@ -1,4 +1,5 @@
 #include "annotations/AnnotationRows.h"
+#include "annotations/TextInk.h"
 #include "kit/Theme.h"
 #include "tests/kit/Painting.h"
 
@@ -154,6 +155,45 @@ TEST (RowPainting, TicksACompletedBoxAndStrikesItsLines)
     EXPECT_EQ (mostOpaque (painting, tick), 0);
     painting.completed = true;
     EXPECT_GT (mostOpaque (painting, tick), 100);
+}
+
+// Each of the colour cycle's colours, on a card and without, in both appearances: the line's strongest
+// pixel stands out 3:1 from the card behind it (painted first, as the panel does).
+TEST (RowPainting, LinesInAnyColourKeepThreeToOneAgainstTheirCard)
+{
+    const juce::uint32 cycle[] = { 0xffff6b6b, 0xff00c9db, 0xffffd93d, 0xff6bcb77, 0xffff8c42,
+                                   0xffa78bfa, 0xffff6bb5, 0xff38bdf8, 0xffffffff, 0xff000000 };
+    const juce::StringArray lines { "Kick fundamental" };
+    for (const auto mode : kestrovane::testing::bothAppearances())
+    {
+        kestrovane::testing::ScopedThemeMode theme (mode);
+        for (const auto card : { true, false })
+        {
+            for (const auto colour : cycle)
+            {
+                SCOPED_TRACE (Theme::modeToString (mode) + (card ? " card " : " no card ") +
+                              juce::Colour (colour).toDisplayString (false));
+                AnnotationPanels::RowSpec painting;
+                painting.width = 240;
+                painting.card = card;
+                painting.showCheckbox = false;
+                painting.colour = juce::Colour (colour);
+                painting.lines = &lines;
+                juce::Image image (juce::Image::RGB, 240, 44, false);
+                {
+                    juce::Graphics g (image);
+                    g.fillAll (Theme::panelBase());
+                    AnnotationPanels::paintRow (g, painting);
+                }
+                const auto behind = image.getPixelAt (120, 40); // on the card, below the text
+                float strongest = 1.0f;
+                for (int y = 14; y < 30; ++y)
+                    for (int x = 8; x < 120; ++x)
+                        strongest = std::max (strongest, TextInk::contrastRatio (image.getPixelAt (x, y), behind));
+                EXPECT_GE (strongest, 3.0f);
+            }
+        }
+    }
 }
 
 TEST (RowPainting, SeparatorIsASpacedMiddleDot)

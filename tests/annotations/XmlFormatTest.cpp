@@ -114,7 +114,9 @@ TEST (XmlFormat, ABandLockedStrokeKeepsItsDisplayPoints)
     EXPECT_EQ (read.strokes[0]->rawPoints, stroke.rawPoints);
 }
 
-TEST (XmlFormat, AStrokeWithFewerCapsThanPointsKeepsThem)
+// A point without a cap has its own level as cap, so a stroke with fewer caps than points reads back
+// with every cap filled; written again it needs no "SS" copy and comes back the same.
+TEST (XmlFormat, AStrokeWithFewerCapsThanPointsReadsTheMissingCapsAsItsLevels)
 {
     AnnotationModel model;
     auto& stroke = *model.strokes.add (std::make_unique<Stroke>());
@@ -127,26 +129,56 @@ TEST (XmlFormat, AStrokeWithFewerCapsThanPointsKeepsThem)
     AnnotationModel read;
     read.restoreFromXml (*xml);
     ASSERT_EQ (read.strokes.size(), 1);
-    EXPECT_EQ (read.strokes[0]->displayCaps, std::vector<float> ({ -30.0f }));
-    EXPECT_EQ (read.strokes[0]->rawCaps, std::vector<float> ({ -30.0f }));
+    EXPECT_EQ (read.strokes[0]->displayCaps, std::vector<float> ({ -30.0f, -50.0f, -40.0f }));
+    EXPECT_EQ (read.strokes[0]->rawCaps, std::vector<float> ({ -30.0f, -50.0f, -40.0f }));
+    EXPECT_TRUE (sameRecords (model, read));
 
-    // At row 4 the display caps are filled, the raw caps stay short, and both come back.
+    // At row 4 the display caps are filled and the raw caps stay short: still no copy of the points.
     stroke.pointScale = 4;
     stroke.recompute (0);
     ASSERT_EQ (stroke.displayCaps.size(), 3u);
+    EXPECT_EQ (childrenNamed (*model.createXml()->getChildElement (0), "SS"), 0);
     read.restoreFromXml (*model.createXml());
-    EXPECT_EQ (*read.strokes[0], stroke);
+    EXPECT_TRUE (sameRecords (model, read));
+    EXPECT_EQ (textOf (read), textOf (model));
 }
 
-TEST (XmlFormat, ACapAfterAGapFillsTheGapWithThePointsLevels)
+// A file whose points carry caps only here and there is written back once and then stays as it is.
+TEST (XmlFormat, PointsWithoutCapsTakeTheirOwnLevels)
 {
-    const auto xml = parsed (R"(<Annotations><Stroke pointScale="9">
-        <SP freq="100" dB="-10"/><SP freq="200" dB="-20"/><SP freq="300" dB="-30" cap="5"/><SP freq="400" dB="-40"/>
-        </Stroke></Annotations>)");
-    AnnotationModel model;
-    model.restoreFromXml (*xml);
-    ASSERT_EQ (model.strokes.size(), 1);
-    EXPECT_EQ (model.strokes[0]->displayCaps, std::vector<float> ({ -10.0f, -20.0f, 5.0f }));
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        std::vector<float> caps;
+    };
+    const Case cases[] = {
+        { "a cap after a gap",
+          R"(<Annotations><Stroke pointScale="9"><SP freq="100" dB="-10"/><SP freq="200" dB="-20"/>
+             <SP freq="300" dB="-30" cap="5"/><SP freq="400" dB="-40"/></Stroke></Annotations>)",
+          { -10.0f, -20.0f, 5.0f, -40.0f } },
+        { "the first cap only at row 4",
+          R"(<Annotations><Stroke><SP freq="100" dB="-10" cap="3"/><SP freq="200" dB="-20"/>
+             <SP freq="300" dB="-30"/></Stroke></Annotations>)",
+          { 3.0f, -20.0f, -30.0f } },
+        { "no caps at all",
+          R"(<Annotations><Stroke><SP freq="100" dB="-10"/><SP freq="200" dB="-20"/></Stroke></Annotations>)",
+          { -10.0f, -20.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AnnotationModel model;
+        model.restoreFromXml (*parsed (c.text));
+        ASSERT_EQ (model.strokes.size(), 1);
+        EXPECT_EQ (model.strokes[0]->displayCaps, c.caps);
+        EXPECT_EQ (model.strokes[0]->rawCaps, c.caps);
+        const auto written = model.createXml();
+        EXPECT_EQ (childrenNamed (*written->getChildElement (0), "SS"), 0) << "no copy of the points";
+        AnnotationModel again;
+        again.restoreFromXml (*written);
+        EXPECT_EQ (textOf (again), written->toString());
+    }
 }
 
 TEST (XmlFormat, FrozenCurvesAreKeptEachOnItsOwn)

@@ -290,4 +290,39 @@ bool saveWindowShot (const juce::String& window, const juce::String& fileName)
     file.deleteFile();
     return runCommand ({ "import", "-window", window, file.getFullPathName() }) == 0 && file.existsAsFile();
 }
+ProcessUse processUse (int pid)
+{
+    ProcessUse use;
+    for (const auto& task :
+         juce::File ("/proc/" + juce::String (pid) + "/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        // utime and stime are the 14th and 15th fields, counted after the parenthesised name.
+        const auto stat = task.getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        if (fields.size() > 13)
+            use.cpuTicks += fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+        {
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                use.voluntarySwitches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+            else if (line.startsWith ("nonvoluntary_ctxt_switches:"))
+                use.involuntarySwitches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        }
+    }
+    return use;
+}
+
+UseRate measureUse (int pid, int milliseconds)
+{
+    const auto before = processUse (pid);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::Thread::sleep (milliseconds);
+    const auto after = processUse (pid);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    const auto ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
+    return { 100.0 * (double) (after.cpuTicks - before.cpuTicks) / ticksPerSecond / seconds,
+             (double) (after.voluntarySwitches - before.voluntarySwitches) / seconds,
+             (double) (after.involuntarySwitches - before.involuntarySwitches) / seconds };
+}
+
 } // namespace kestrovane::testing

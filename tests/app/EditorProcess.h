@@ -62,6 +62,22 @@ private:
     bool ended = false;
 };
 
+// What every thread of a process has used so far: CPU in clock ticks and context switches.
+struct ProcessUse
+{
+    long long cpuTicks = 0;
+    long long voluntarySwitches = 0; // the process's own waits: its wakeups
+    long long involuntarySwitches = 0; // preemption, which depends on what else the machine runs
+};
+ProcessUse processUse (int pid);
+
+// A process's use over a stretch of time, per second of it.
+struct UseRate
+{
+    double cpuPercent = 0, wakeupsPerSecond = 0, preemptionsPerSecond = 0;
+};
+UseRate measureUse (int pid, int milliseconds);
+
 // What xdotool and xwininfo say about a window.
 juce::String windowName (const juce::String& window);
 juce::Rectangle<int> windowGeometry (const juce::String& window);

@@ -3,7 +3,9 @@
 #include "tests/app/EditorHarness.h"
 #include "tests/app/ScreenCapture.h"
 #include "tests/app/Screenshots.h"
+#include "tests/support/TreeBuilder.h"
 #include "tests/workspace/WindowCapture.h"
+#include "workspace/Breadcrumb.h"
 
 #include <gtest/gtest.h>
 
@@ -546,6 +548,206 @@ TEST (MainComponentDialogs, NothingIsWrittenOnTheWayOut)
     bare->main.reset();
     EXPECT_EQ (file.loadFileAsString(), text);
     EXPECT_EQ (file.getLastModificationTime(), modified);
+}
+
+// The chips of the depth-path bar, as far as its viewport shows them, in the workspace view's coordinates.
+std::vector<std::pair<juce::String, R>> visibleChips (WorkspaceView& view)
+{
+    std::vector<std::pair<juce::String, R>> chips;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (!child->isVisible())
+                continue;
+            if (auto* token = dynamic_cast<BreadcrumbToken*> (child))
+            {
+                const auto* viewport = token->findParentComponentOfClass<juce::Viewport>();
+                const auto shown = view.getLocalArea (viewport, viewport->getLocalBounds());
+                const auto area = view.getLocalArea (token, token->getLocalBounds()).getIntersection (shown);
+                if (!area.isEmpty())
+                    chips.emplace_back (token->getButtonText(), area);
+            }
+            walk (*child);
+        }
+    };
+    walk (view);
+    return chips;
+}
+
+// A chain of nested inflexions from the root, entered to the deepest; the last one named as given.
+void enterChain (Document& document, int depth, const juce::String& lastName)
+{
+    TreeBuilder tree { document };
+    auto id = tree.root();
+    for (int level = 1; level < depth; ++level)
+        id =
+            tree.addChild (id, { 0.0, 0.0, 0.0 }, 6.0, level == depth - 1 ? lastName : "Level " + juce::String (level));
+    ASSERT_TRUE (document.setWorkspace (id));
+}
+
+TEST (MainComponentLayout, TheDepthPathBarStaysClearOfTheFloatingBars)
+{
+    struct Case
+    {
+        int width, height;
+        bool sidebarOpen;
+    };
+    const Case cases[] = { { 960, 720, true }, { 960, 720, false }, { 767, 720, true }, { 1200, 800, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + (c.sidebarOpen ? " open" : ""));
+        Bare bare (settingsWith ({ { "sidebarOpen", c.sidebarOpen ? "1" : "0" } }));
+        auto& impl = bare.impl();
+        bare.main->setSize (c.width, c.height);
+        enterChain (impl.document, 6, "Level 5");
+        impl.documentChanged();
+        pumpMessages (20);
+
+        const auto chips = visibleChips (impl.workspaceView);
+        ASSERT_GE (chips.size(), 2u);
+        for (const auto& [label, area] : chips)
+        {
+            SCOPED_TRACE (label);
+            EXPECT_FALSE (area.intersects (impl.editBar.getBounds())) << area.toString();
+            EXPECT_FALSE (area.intersects (impl.viewBar.getBounds())) << area.toString();
+        }
+    }
+}
+
+TEST (MainComponentLayout, TheCurrentLevelsNameUsesTheRoomThereIs)
+{
+    Bare bare;
+    auto& impl = bare.impl();
+    const juce::String name ("A current level whose name is wider than any other chip may be");
+    enterChain (impl.document, 2, name);
+    impl.documentChanged();
+    pumpMessages (20);
+    const auto chips = visibleChips (impl.workspaceView);
+    ASSERT_EQ (chips.size(), 2u);
+    const auto natural = juce::GlyphArrangement::getStringWidthInt (juce::FontOptions (13.0f), name) + 34;
+    EXPECT_GT (chips.back().second.getWidth(), 240);
+    EXPECT_GE (chips.back().second.getWidth(), natural - 1) << "the whole name, as it fits";
+}
+
+TEST (MainComponentSidebar, ARefusedPageCommandLeavesItsToggleAsItWas)
+{
+    Bare bare;
+    auto& impl = bare.impl();
+    const auto states = [&] {
+        return std::array<bool, 4> { impl.dataPageButton->getToggleState(), impl.dataPageButton->isLedOn(),
+                                     impl.stylePageButton->getToggleState(), impl.stylePageButton->isLedOn() };
+    };
+    const auto before = states();
+    ASSERT_EQ (before, (std::array<bool, 4> { true, true, false, false }));
+    // Every command is refused meanwhile, as while an update runs.
+    impl.setBusy (true);
+    for (auto* button : { impl.stylePageButton, impl.dataPageButton })
+    {
+        SCOPED_TRACE (button->getName());
+        button->triggerClick();
+        pumpMessages (50);
+        EXPECT_EQ (states(), before);
+        EXPECT_TRUE (impl.sidebarOpen);
+        EXPECT_EQ (impl.propertiesPanel.getPage(), 0);
+    }
+    impl.setBusy (false);
+    impl.stylePageButton->triggerClick();
+    pumpMessages (50);
+    EXPECT_EQ (states(), (std::array<bool, 4> { false, false, true, true }));
+}
+
+TEST (MainComponentMenus, TheAppearanceWheelClosesWithItsMenu)
+{
+    Editor editor (false);
+    auto& impl = editor.impl();
+    auto& select = impl.themeSelect->getSelect();
+    impl.editBar.menuButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return impl.appearanceButton->isShowing(); }, 5000));
+    impl.appearanceButton->triggerClick();
+    pumpMessages (20);
+    ASSERT_TRUE (select.isOpenByClick());
+
+    impl.editBar.menuButton.triggerClick(); // closes the menu
+    pumpMessages (20);
+    ASSERT_FALSE (impl.menuModal->isVisible());
+    EXPECT_FALSE (select.isOpenByClick());
+
+    impl.editBar.menuButton.triggerClick(); // and opens it again
+    ASSERT_TRUE (pumpUntil ([&] { return impl.appearanceButton->isShowing(); }, 5000));
+    EXPECT_FALSE (select.isOpenByClick());
+    EXPECT_FALSE (impl.appearanceButton->isLedOn());
+    EXPECT_TRUE (pumpUntil ([&] { return !select.getWheel().isVisible(); }, 3000)) << "no wheel over the menu";
+}
+
+// The bar clear of the floating bars at the smallest window, the delete confirmation's buttons and the appearance
+// wheel's caption, as the X server shows them, in both appearances.
+TEST (MainComponentScreens, DepthPathDeleteButtonsAndAppearanceWheel)
+{
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        Editor editor;
+        auto& impl = editor.impl();
+        editor.window->setSize (960, 720);
+        enterChain (impl.document, 6, "Level 5");
+        ASSERT_FALSE (impl.document.addInflexion ({ 4.0, 0.0, 0.0 }, {}, 0.0).isEmpty());
+        ASSERT_TRUE (pumpUntil (
+            [&] {
+                const auto chips = visibleChips (impl.workspaceView);
+                return editor.main().getWidth() == 960 && !chips.empty() && chips.back().first == "Level 5";
+            },
+            5000));
+        // The window's own surface follows the resize a few frames later.
+        editor.main().repaint();
+        pumpMessages (1000);
+        const auto shoot = [&] (const juce::String& name) {
+            const auto screen = captureScreen (editor.window->getScreenBounds());
+            ASSERT_TRUE (screen.isValid());
+            saveScreenshot (screen, "app-" + name + "-" + appearanceName (mode) + ".png");
+        };
+        shoot ("depth-path-960x720");
+
+        impl.confirmDelete();
+        ASSERT_TRUE (pumpUntil ([&] { return impl.deleteModal->isShowing(); }, 5000));
+        pumpMessages (200);
+        shoot ("delete-confirmation");
+        impl.deleteModal->onDismiss();
+        pumpMessages (50);
+
+        impl.editBar.menuButton.triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return impl.appearanceButton->isShowing(); }, 5000));
+        impl.appearanceButton->triggerClick();
+        pumpMessages (400);
+        shoot ("appearance-wheel");
+        impl.editBar.menuButton.triggerClick();
+        pumpMessages (50);
+        impl.editBar.menuButton.triggerClick();
+        pumpMessages (400);
+        shoot ("appearance-menu-reopened");
+        impl.editBar.menuButton.triggerClick();
+        pumpMessages (50);
+    }
+    Theme::setMode (Theme::ThemeMode::light);
+}
+
+// At rest the editor keeps no display refresh and no input poll: the sidebar's slide ticks only while it
+// slides, and the input wake watches only after frames.
+TEST (MainComponentIdle, DisplayAndInputHooksOnlyWhileSomethingMoves)
+{
+    Editor editor;
+    auto& impl = editor.impl();
+    EXPECT_TRUE (pumpUntil ([&] { return !impl.slide.isTicking() && !impl.inputWake.isWatching(); }, 5000));
+
+    impl.showPropertiesPage (impl.propertiesPanel.getPage()); // closes the sidebar
+    EXPECT_TRUE (impl.slide.isTicking());
+    EXPECT_TRUE (pumpUntil ([&] { return !impl.slide.isSliding() && !impl.slide.isTicking(); }, 5000));
+    EXPECT_FALSE (impl.propertiesPanel.isVisible()) << "the display ran the slide to its end";
+
+    // A new frame: the wake watches for a moment after it, then stops.
+    EXPECT_TRUE (pumpUntil ([&] { return !impl.inputWake.isWatching(); }, 5000));
+    ASSERT_FALSE (editor.document().addInflexion ({ 3.0, 0.0, 0.0 }, {}, 0.0).isEmpty());
+    EXPECT_TRUE (pumpUntil ([&] { return impl.inputWake.isWatching(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return !impl.inputWake.isWatching(); }, 5000));
 }
 
 // The question on screen over the workspace, in both appearances: a desktop window of its own, never a child

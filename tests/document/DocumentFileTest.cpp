@@ -666,3 +666,31 @@ TEST_F (DocumentFile, ADocumentFromACompactFileNearTheLimitSavesCompact)
     EXPECT_EQ (again.state.nodes, document.state.nodes);
 }
 } // namespace kestrovane
+
+namespace kestrovane
+{
+// The text saving writes straight from the records is, byte for byte, the text of the document
+// object the writer builds: for the sample with its view and for random trees, whole and from a
+// subtree, in both layouts.
+TEST_F (DocumentFile, TextFromTheRecordsIsTheDocumentObjectsText)
+{
+    const auto expectSame = [] (const Document::State& state, const juce::String& rootId,
+                                const std::optional<DocumentView>& view) {
+        for (const auto layout : { JsonLayout::multiLine, JsonLayout::compact })
+            ASSERT_EQ (writeDocumentText (state, rootId, view, layout),
+                       formatDocumentJson (writeDocumentJson (state, rootId, view), layout));
+    };
+    expectSame (testing::sampleState(), "a-root", testing::sampleView());
+
+    std::mt19937_64 random (5);
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto generated = testing::makeRandomDocument (random, 40);
+        expectSame (generated.state, generated.state.rootId, generated.view);
+        const auto& subtree =
+            std::next (generated.state.nodes.begin(), (std::ptrdiff_t) (random() % generated.state.nodes.size()))->id;
+        expectSame (generated.state, subtree, {});
+    }
+}
+} // namespace kestrovane

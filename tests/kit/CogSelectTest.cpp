@@ -136,6 +136,51 @@ TEST (CogSelect, ANotchOverTheButtonStepsOnceAndTheWheelClosesWhenIdle)
     EXPECT_FALSE (stage.select.getWheel().isShown());
 }
 
+TEST (CogSelect, ClosesWhenItsMenuClosesAndStaysClosedWhenTheMenuReopens)
+{
+    // The button and the wheel live in a menu that is hidden and shown again, as the in-window menu is.
+    struct Menu final : juce::Component
+    {
+        Menu()
+        {
+            addAndMakeVisible (menu);
+            menu.setBounds (getLocalBounds());
+            menu.addAndMakeVisible (button);
+            button.setIcon (Icons::themeToggle);
+            button.setBounds (138, 88, 24, 24);
+            select.setIcon (Icons::cog);
+            select.setItemTexts ({ "Light", "Dark", "System" });
+            select.attachPopup (&menu, 1);
+            setSize (300, 200);
+        }
+        void resized() override { menu.setBounds (getLocalBounds()); }
+
+        juce::Component menu;
+        LedToolButton button { "Appearance" };
+        CogSelect select { button, 1 };
+    };
+    Menu stage;
+    TestWindow window (stage, 300, 200);
+    stage.select.positionPopup();
+    Pointer pointer (window);
+    auto& wheel = stage.select.getWheel();
+
+    pointer.click (stage.button, centre);
+    ASSERT_TRUE (wheel.isShown());
+
+    stage.menu.setVisible (false);
+    EXPECT_FALSE (stage.select.isOpenByClick());
+    EXPECT_FALSE (wheel.isShown());
+    EXPECT_FALSE (stage.button.isLedOn());
+
+    stage.menu.setVisible (true);
+    EXPECT_TRUE (pumpUntil ([&] { return !wheel.isVisible(); }, 3000)) << "the wheel has faded out";
+    EXPECT_FALSE (wheel.isShown());
+
+    pointer.click (stage.button, centre);
+    EXPECT_TRUE (wheel.isShown()) << "and opens again with the next click";
+}
+
 TEST (CogSelect, OneItemNeitherTurnsNorScrollsAndShowsThePlaceholder)
 {
     Stage stage ({});

@@ -2,6 +2,7 @@
 #include "kit/Icons.h"
 #include "tests/kit/Painting.h"
 #include "tests/kit/Pointer.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -61,16 +62,113 @@ TEST (CogWheel, PlacesItsCaptionBesideAboveOrBelowAroundAFixedCentre)
         wheel.setCentre ({ 300, 200 });
         EXPECT_EQ (wheel.getCaptionPosition(), c.expectedPosition);
 
+        // The gap of 8 and a pixel for the caption's antialiased edge; a caption above or below that is wider
+        // than the wheel widens it on both sides.
         const auto caption = wheel.getCaptionSize();
-        const auto w = c.withCaption && c.expectedPosition <= 1 ? caption.x + 8 : 0;
-        const auto h = c.withCaption && c.expectedPosition >= 2 ? caption.y + 8 : 0;
+        const auto beside = c.withCaption && c.expectedPosition <= 1;
+        const auto overUnder = c.withCaption && c.expectedPosition >= 2;
+        const auto w = beside ? caption.x + 9 : (overUnder ? juce::jmax (0, caption.x + 2 - 46) : 0);
+        const auto h = overUnder ? caption.y + 9 : 0;
         EXPECT_EQ (caption.x > 0, c.withCaption) << "measured in the caption font";
-        const auto left = c.expectedPosition == 0 ? w : 0;
+        const auto left = c.expectedPosition == 0 ? w : (overUnder ? w / 2 : 0);
         const auto top = c.expectedPosition == 2 ? h : 0;
         EXPECT_EQ (wheel.getBounds(), juce::Rectangle<int> (300 - 23 - left, 200 - 23 - top, 46 + w, 46 + h));
         EXPECT_EQ (wheel.localCentre(), juce::Point<int> (23 + left, 23 + top));
         EXPECT_EQ (wheel.getParentComponent(), nullptr);
     }
+}
+
+TEST (CogWheel, PaintsItsWholeCaptionInsideItsBoundsWhereverItStands)
+{
+    // The caption's ink drawn freely is what the wheel must show of it: coverage adds up to the same
+    // whatever the sub-pixel offset, so a clipped caption comes out short.
+    const auto inkOf = [] (const juce::Image& image) {
+        double sum = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                sum += image.getPixelAt (x, y).getAlpha();
+        return sum;
+    };
+    const auto freeInk = [&] (const juce::String& text) {
+        juce::Image image (juce::Image::ARGB, 400, 80, true);
+        juce::Graphics g (image);
+        g.setColour (Theme::palette().buttonRoles.accent);
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (juce::FontOptions (Theme::labelFontHeight(), juce::Font::bold), text, 20.0f, 40.0f);
+        glyphs.draw (g);
+        return inkOf (image);
+    };
+    const auto blank = [] (juce::Colour) -> std::unique_ptr<juce::Drawable> {
+        return std::make_unique<juce::DrawablePath>();
+    };
+    for (const auto* text : { "System", "Nothing to choose", "Light" })
+        for (int position = 0; position < 4; ++position)
+        {
+            SCOPED_TRACE (juce::String (text) + " at position " + juce::String (position));
+            CogWheel wheel;
+            wheel.setIcon (blank);
+            wheel.setCaptionPosition (position);
+            wheel.setCaption (text);
+            wheel.setCentre ({ 300, 200 });
+            wheel.setShown (true);
+            finishAnimations (wheel);
+            EXPECT_NEAR (inkOf (paintToImage (wheel)), freeInk (text), freeInk (text) * 0.01);
+        }
+}
+
+TEST (CogWheel, CaptionsScreenshotInBothAppearances)
+{
+    for (const auto mode : bothAppearances())
+    {
+        ScopedThemeMode theme (mode);
+        juce::Image sheet (juce::Image::ARGB, 360, 120, true);
+        juce::Graphics g (sheet);
+        g.fillAll (Theme::background());
+        const std::pair<const char*, int> captions[] = { { "Nothing to choose", 3 }, { "System", 1 }, { "Light", 2 } };
+        auto x = 70;
+        for (const auto& [text, position] : captions)
+        {
+            CogWheel wheel;
+            wheel.setIcon (Icons::cog);
+            wheel.setCaptionPosition (position);
+            wheel.setCaption (text);
+            wheel.setCentre ({ x, position == 2 ? 80 : 40 });
+            wheel.setShown (true);
+            finishAnimations (wheel);
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (wheel.getPosition());
+            wheel.paintEntireComponent (g, true);
+            x += 120;
+        }
+        const auto file = outputFolder().getChildFile (juce::String ("kit-cog-wheel-captions-") +
+                                                       (mode == Theme::ThemeMode::dark ? "dark" : "light") + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+    }
+}
+
+TEST (CogWheel, TicksFromTheDisplayOnlyWhileItFadesOrTurns)
+{
+    Stage stage;
+    TestWindow window (stage, 200, 200);
+    auto& wheel = stage.wheel;
+    EXPECT_TRUE (pumpUntil ([&] { return !wheel.isTicking(); }, 3000)) << "at rest it lets the display go";
+
+    wheel.setShown (false);
+    EXPECT_TRUE (wheel.isTicking());
+    EXPECT_TRUE (pumpUntil ([&] { return !wheel.isTicking(); }, 3000));
+    EXPECT_EQ (wheel.getFade(), 0.0f) << "the display ran the fade to its end";
+    EXPECT_FALSE (wheel.isVisible());
+
+    wheel.setShown (true);
+    wheel.setNumPositions (3);
+    wheel.setSelectedIndex (2, false);
+    EXPECT_TRUE (wheel.isTicking());
+    EXPECT_TRUE (pumpUntil ([&] { return !wheel.isTicking(); }, 3000));
+    EXPECT_EQ (wheel.getRotation(), 60.0f);
+    EXPECT_EQ (wheel.getFade(), 1.0f);
 }
 
 TEST (CogWheel, OnlyItsRingTakesTheMouse)

@@ -75,15 +75,51 @@ TEST (Modal, PlacesLeadingButtonsLeftAndTrailingOnesRightInTheirOrder)
 
     // The box is 560 wide at x 20; its inner row runs from 40 to 560.
     EXPECT_EQ (help->getBounds(), juce::Rectangle<int> (40, 422, 72, 32));
-    const auto removeWidth = Tabs::textButtonWidth (remove->getButtonText());
+    const auto removeWidth = Modal::buttonWidth (*remove, 32);
     EXPECT_EQ (remove->getRight(), 560);
     EXPECT_EQ (remove->getWidth(), removeWidth);
-    EXPECT_EQ (cancel->getBounds(), juce::Rectangle<int> (560 - removeWidth - 8 - 72, 422, 72, 32));
+    const auto cancelWidth = Modal::buttonWidth (*cancel, 32);
+    EXPECT_EQ (cancel->getBounds(), juce::Rectangle<int> (560 - removeWidth - 8 - cancelWidth, 422, cancelWidth, 32));
 
     hidden->setVisible (true);
     EXPECT_EQ (remove->getRight(), 560);
     EXPECT_EQ (hidden->getRight(), remove->getX() - 8);
     EXPECT_EQ (cancel->getRight(), hidden->getX() - 8);
+}
+
+TEST (Modal, SizesButtonsToTheFontTheyAreDrawnInAndKeepsTheGroupsApart)
+{
+    // A look-and-feel whose buttons draw in a larger font than the kit's 13 px, as the editor's does.
+    struct LargeButtonFont final : juce::LookAndFeel_V4
+    {
+        juce::Font getTextButtonFont (juce::TextButton&, int) override { return juce::FontOptions (20.0f); }
+    };
+    for (const auto width : { 600, 420 })
+    {
+        SCOPED_TRACE (width);
+        LargeButtonFont style;
+        Modal modal;
+        modal.setLookAndFeel (&style);
+        modal.setSize (width, 500);
+        const std::vector<juce::TextButton*> all { modal.addButton ("Keep the selection", false),
+                                                   modal.addButton ("Cancel", true),
+                                                   modal.addButton ("Delete all the selected inflexions", true) };
+        for (auto* b : all)
+        {
+            SCOPED_TRACE (b->getButtonText());
+            const auto text = juce::GlyphArrangement::getStringWidth (juce::FontOptions (20.0f), b->getButtonText());
+            // JUCE keeps at most 10 px of a 32-px button free on each side of the label.
+            EXPECT_GE ((float) b->getWidth(), text + 20.0f) << "the label fits without being squeezed";
+            for (auto* other : all)
+            {
+                if (other != b)
+                {
+                    EXPECT_FALSE (b->getBounds().intersects (other->getBounds())) << other->getButtonText();
+                }
+            }
+        }
+        modal.setLookAndFeel (nullptr);
+    }
 }
 
 TEST (Modal, EscapeDismissesThroughTheHookAndIsConsumedWithoutOne)

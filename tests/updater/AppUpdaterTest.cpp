@@ -254,10 +254,16 @@ TEST_F (UpdateFlow, NothingNewerIsReportedAsUpToDate)
     auto release = publishRelease();
     release.version = "0.1.3";
     publishManifest (manifestFor (release));
+    // Left by two earlier updates: after a successful check only the newer stays.
+    const auto older = kestrovane::createStagingDirectory (executable);
+    ASSERT_TRUE (older.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (2)));
+    const auto newer = kestrovane::createStagingDirectory (executable);
 
     start();
     ASSERT_TRUE (pumpUntil ([&] { return statuses.size() == 2; }));
     EXPECT_EQ (statuses, texts ({ checking, "Kestrovane is up to date." }));
+    EXPECT_TRUE (pumpUntil ([&] { return !older.exists(); }));
+    EXPECT_TRUE (newer.isDirectory());
     EXPECT_FALSE (updater->isBusy());
     EXPECT_TRUE (asked.empty()) << "an automatic check shows the status only";
 
@@ -567,6 +573,14 @@ TEST_F (UpdateFlow, InstallIsRefusedWithoutWhatItNeeds)
               };
           },
           "The unsaved-document guard is no longer available.", true },
+        // Last: the program stays a link.
+        { "a program started through a symbolic link",
+          [this] {
+              const auto real = app.getChildFile ("Kestrovane-real");
+              ASSERT_TRUE (executable.moveFileTo (real));
+              ASSERT_TRUE (real.createSymbolicLink (executable, false));
+          },
+          "Self-update will not replace a symbolic link.", false },
     };
     for (const auto& c : cases)
     {

@@ -54,6 +54,13 @@ TEST_F (SettingsHome, CheckIntervalCountsFromTheStoredTime)
         EXPECT_EQ (UpdaterClient (configFor ("kestrovane", c.interval), nullptr).isWithinCheckInterval(), c.within);
     }
 
+    // A time in the future counts as now, and is stored as now, so checks resume a day later.
+    const auto decadeAhead = juce::Time::currentTimeMillis() + 3650 * day;
+    writeRaw ("kestrovane.linux.lastCheckTimeMs", juce::String (decadeAhead));
+    EXPECT_TRUE (UpdaterClient (configFor ("kestrovane"), nullptr).isWithinCheckInterval());
+    EXPECT_NEAR ((double) readRaw ("kestrovane.linux.lastCheckTimeMs").getLargeIntValue(),
+                 (double) juce::Time::currentTimeMillis(), 60000.0);
+
     writeRaw ("kestrovane.linux.lastCheckTimeMs", "0");
     EXPECT_FALSE (UpdaterClient (configFor ("kestrovane"), nullptr).isWithinCheckInterval()) << "a stored 0";
 

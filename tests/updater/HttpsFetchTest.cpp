@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using kestrovane::testing::failureOf;
 using kestrovane::testing::LoopbackHttpsServer;
@@ -45,6 +50,22 @@ protected:
         outcome.message = failureOf ([&] { kestrovane::fetchHttps (url, out, maxBytes, work, expectedSize, timings); });
         outcome.milliseconds = juce::Time::getMillisecondCounterHiRes() - start;
         out.flush();
+        return outcome;
+    }
+
+    // A fetch cancelled from another thread after this long; its time is counted from the cancel.
+    static Outcome fetchCancelledAfter (const juce::String& url, int milliseconds)
+    {
+        kestrovane::Work work;
+        std::atomic<double> cancelledAt { 0.0 };
+        std::thread canceller ([&] {
+            juce::Thread::sleep (milliseconds);
+            cancelledAt = juce::Time::getMillisecondCounterHiRes();
+            work.cancel();
+        });
+        auto outcome = fetchWith (work, url);
+        outcome.milliseconds = juce::Time::getMillisecondCounterHiRes() - cancelledAt;
+        canceller.join();
         return outcome;
     }
 
@@ -202,23 +223,85 @@ TEST_F (Fetch, CancelIsAnsweredWithinASecond)
     for (const auto* path : { "/stall/1000", "/drip/1000/50" })
     {
         SCOPED_TRACE (path);
-        kestrovane::Work work;
-        std::atomic<double> cancelledAt { 0.0 };
-        std::thread canceller ([&] {
-            juce::Thread::sleep (500);
-            cancelledAt = juce::Time::getMillisecondCounterHiRes();
-            work.cancel();
-        });
-        const auto outcome = fetchWith (work, server->url (path));
-        const auto answered = juce::Time::getMillisecondCounterHiRes();
-        canceller.join();
+        const auto outcome = fetchCancelledAfter (server->url (path), 500);
         EXPECT_EQ (outcome.message, "Update cancelled.");
-        EXPECT_LT (answered - cancelledAt, 1000.0);
+        EXPECT_LT (outcome.milliseconds, 1000.0);
     }
 
     kestrovane::Work cancelled;
     cancelled.cancel();
     EXPECT_EQ (fetchWith (cancelled, server->url ("/body/10")).message, "Update cancelled.");
+}
+
+namespace
+{
+/*  A listener on 127.0.0.1 that never accepts. The kernel completes a client's TCP connection, but no TLS
+    ever starts. Filled, its queue is first taken by connections of its own, so a client's connection is
+    never completed either.
+*/
+class SilentListener
+{
+public:
+    explicit SilentListener (bool filled)
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t size = sizeof (address);
+        if (listener < 0 || ::bind (listener, (sockaddr*) &address, size) != 0 || ::listen (listener, 0) != 0 ||
+            ::getsockname (listener, (sockaddr*) &address, &size) != 0)
+            return;
+        port = ntohs (address.sin_port);
+        for (int i = 0; filled && i < 4; ++i)
+        {
+            const auto filler = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            (void) ::connect (filler, (sockaddr*) &address, sizeof (address));
+            fillers.push_back (filler);
+        }
+    }
+
+    ~SilentListener()
+    {
+        for (const auto filler : fillers)
+            ::close (filler);
+        if (listener >= 0)
+            ::close (listener);
+    }
+
+    juce::String url() const { return "https://127.0.0.1:" + juce::String (port) + "/body/10"; }
+
+private:
+    int listener = -1;
+    int port = 0;
+    std::vector<int> fillers;
+};
+} // namespace
+
+TEST_F (Fetch, CancelAndTheDeadlineReachEveryPhase)
+{
+    const SilentListener handshake (false), connecting (true);
+    const struct
+    {
+        const char* phase;
+        juce::String url;
+    } phases[] = { { "connect", connecting.url() },
+                   { "TLS handshake", handshake.url() },
+                   { "headers", server->url ("/hang") },
+                   { "body", server->url ("/stall/1000") } };
+    for (const auto& [phase, url] : phases)
+    {
+        SCOPED_TRACE (phase);
+        const auto cancelled = fetchCancelledAfter (url, 500);
+        EXPECT_EQ (cancelled.message, "Update cancelled.");
+        EXPECT_LT (cancelled.milliseconds, 1000.0) << "within a second of the cancel";
+
+        kestrovane::FetchTimings timings;
+        timings.deadlineMs = 500;
+        const auto late = fetch (url, limit, 0, timings);
+        EXPECT_EQ (late.message, "Update download timed out.");
+        EXPECT_LT (late.milliseconds, 1500.0) << "within a second of the deadline";
+    }
 }
 
 namespace

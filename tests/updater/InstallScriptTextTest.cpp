@@ -119,6 +119,7 @@ TEST (PowerShellScript, CarriesAwkwardFolderNamesUnchangedAndNothingElse)
             { "source", staged.source },
             { "root", staged.root },
             { "backup", staged.root.getChildFile ("previous-Kestrovane") },
+            { "partial", staged.root.getChildFile ("previous-Kestrovane.part") },
             { "failed", staged.root.getChildFile ("failed-Kestrovane.exe") },
             { "result", staged.root.getChildFile ("result.txt") },
             { "folder", staged.target.getParentDirectory() },
@@ -159,6 +160,15 @@ TEST (PowerShellScript, RunsAsTheEditorExpects)
     EXPECT_TRUE (script.contains ("Test-Path -LiteralPath"));
     EXPECT_TRUE (script.contains ("Get-FileHash -LiteralPath $source"));
 
+    // The rollback is decided from what is on disk: whether the staged executable still has its name.
+    // Without hard links the backup is a copy put in place by one rename.
+    for (const auto* flag : { "$script:moved", "$script:installed", "$moved", "$installed" })
+        EXPECT_FALSE (script.contains (flag)) << flag;
+    for (const auto* step : { "if ((Test-Present $source) -and (Test-Present $target)) {",
+                              "[System.IO.File]::Copy($target, $partial, $true)", "Move-Over $partial $backup",
+                              "Move-Over $backup $target", "CreateHardLinkW($failed, $target," })
+        EXPECT_TRUE (script.contains (step)) << step;
+
     // The order of the steps that the editor and the user rely on.
     const char* const steps[] = {
         "'started')",
@@ -170,12 +180,11 @@ TEST (PowerShellScript, RunsAsTheEditorExpects)
         "[System.IO.FileMode]::CreateNew",
         "ReparsePoint",
         "Get-FileHash",
-        "New-HardLink $backup $target",
+        "Keep-Backup\r\n",
         "Move-Over $source $target",
         "'Installed. Backup: ' + $backup",
         "Start-Executable $target $folder",
-        "New-HardLink $failed $target",
-        "Move-Over $backup $target",
+        "Undo-Swap\r\n",
         "'Kestrovane update failed: ' + $failure + \"`n\" + 'Recovery files: ' + $root",
         "[System.Windows.Forms.MessageBox]::Show($message, 'Kestrovane update')",
         "if ($null -ne $script:swapLock)",

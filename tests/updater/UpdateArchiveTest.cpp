@@ -8,6 +8,7 @@
 #include <functional>
 
 using kestrovane::testing::archiveOf;
+using kestrovane::testing::crcOf;
 using kestrovane::testing::Descriptor;
 using kestrovane::testing::entryFor;
 using kestrovane::testing::failureOf;
@@ -102,8 +103,13 @@ TEST_F (ArchiveFolder, EveryRuleRefusesItsArchiveWithItsSentence)
               local (z).crc = central (z).crc;
           },
           "" },
+        // Deflated: a stored entry's two sizes are equal.
         { "exactly 2 GiB declared",
-          [] (ZipLayout& z) { local (z).uncompressedSize = central (z).uncompressedSize = 0x80000000u; }, "" },
+          [] (ZipLayout& z) {
+              z = archiveOf (payload, true);
+              local (z).uncompressedSize = central (z).uncompressedSize = 0x80000000u;
+          },
+          "" },
 
         // End record.
         { "end signature", [] (ZipLayout& z) { z.end.signature = 0x06054b51; }, unsupported },
@@ -120,6 +126,15 @@ TEST_F (ArchiveFolder, EveryRuleRefusesItsArchiveWithItsSentence)
         { "more entries than the reader finds", [] (ZipLayout& z) { z.end.totalEntries = 2; }, directory },
         { "directory offset", [] (ZipLayout& z) { z.end.directoryOffset = 0; }, directory },
         { "directory size", [] (ZipLayout& z) { z.end.directorySize = 10; }, directory },
+        // JUCE's reader would load it all: the directory of one entry is one header and its name.
+        { "directory claiming the whole file",
+          [] (ZipLayout& z) {
+              z.end.directoryOffset = 0;
+              z.end.directorySize = (juce::uint32) z.bytes().getSize() - 22;
+          },
+          directory },
+        { "directory larger than one header with the longest name",
+          [] (ZipLayout& z) { z.insideDirectory = std::string (4096, 'x'); }, directory },
 
         // Central header.
         { "central signature", [] (ZipLayout& z) { central (z).signature = 0x02014b51; }, entryRule },
@@ -139,6 +154,12 @@ TEST_F (ArchiveFolder, EveryRuleRefusesItsArchiveWithItsSentence)
         { "ZIP64 uncompressed size",
           [] (ZipLayout& z) { local (z).uncompressedSize = central (z).uncompressedSize = 0xFFFFFFFF; }, entryRule },
         { "local header offset", [] (ZipLayout& z) { central (z).localOffset = 1; }, entryRule },
+        { "stored with a smaller uncompressed size",
+          [] (ZipLayout& z) {
+              local (z).uncompressedSize -= 1;
+              central (z).uncompressedSize -= 1;
+          },
+          entryRule },
 
         { "control character in the name", named ("Kestrovane\x01.exe"), "ZIP paths must use printable ASCII." },
         { "byte above 0x7E in the name", named ("Kestrovan\xc3\xa9.exe"), "ZIP paths must use printable ASCII." },
@@ -184,7 +205,10 @@ TEST_F (ArchiveFolder, EveryRuleRefusesItsArchiveWithItsSentence)
           notExactly },
 
         { "above 2 GiB declared",
-          [] (ZipLayout& z) { local (z).uncompressedSize = central (z).uncompressedSize = 0x80000001u; },
+          [] (ZipLayout& z) {
+              z = archiveOf (payload, true);
+              local (z).uncompressedSize = central (z).uncompressedSize = 0x80000001u;
+          },
           "ZIP expansion limit exceeded." },
 
         // Local header.
@@ -230,6 +254,7 @@ TEST_F (ArchiveFolder, EveryRuleRefusesItsArchiveWithItsSentence)
         { "data running into the directory",
           [] (ZipLayout& z) {
               local (z).compressedSize = central (z).compressedSize = (juce::uint32) payload.size() + 10;
+              local (z).uncompressedSize = central (z).uncompressedSize = (juce::uint32) payload.size() + 10;
           },
           "Overlapping ZIP entries." },
 
@@ -285,8 +310,29 @@ TEST_F (ArchiveFolder, ExtractionChecksTheWholeExecutable)
     truncated.entries[0].local.compressedSize = truncated.entries[0].central.compressedSize =
         (juce::uint32) data.size();
 
+    // A deflate stream followed by junk that the compressed size covers.
+    auto junk = archiveOf (payload, true);
+    junk.entries[0].data += "junk";
+    junk.entries[0].local.compressedSize = junk.entries[0].central.compressedSize =
+        (juce::uint32) junk.entries[0].data.size();
+
+    // A stream that inflates past the declared size, whose first declared bytes match the declared CRC.
+    const auto shorter = payload.substr (0, payload.size() - 10);
+    auto overlong = archiveOf (payload, true);
+    overlong.entries[0].local.uncompressedSize = overlong.entries[0].central.uncompressedSize =
+        (juce::uint32) shorter.size();
+    overlong.entries[0].local.crc = overlong.entries[0].central.crc = crcOf (shorter);
+
+    // One that ends short of it.
+    auto underlong = archiveOf (payload, true);
+    underlong.entries[0].local.uncompressedSize = underlong.entries[0].central.uncompressedSize =
+        (juce::uint32) payload.size() + 10;
+
     const Extraction cases[] = {
         { "stored", archiveOf (payload), "" },
+        { "junk after the deflate stream", junk, "Corrupt executable in update ZIP." },
+        { "inflating past the declared size", overlong, "Corrupt executable in update ZIP." },
+        { "inflating short of the declared size", underlong, "Incomplete executable in update ZIP." },
         { "deflated", archiveOf (payload, true), "" },
         { "deflated with a descriptor", archiveOf (payload, true, Descriptor::withSignature), "" },
         { "empty", archiveOf (""), "Empty executable in update ZIP." },

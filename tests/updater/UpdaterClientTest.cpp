@@ -44,7 +44,14 @@ TEST (VersionComparison, FollowsNumbersThenSuffixes)
         { "v1.5", "1", -1 }, // a leading letter reads as 0
         { "1. 3", "1.3", 0 },
         { "", "0", 0 },
-        { "1.2-", "1.2", -1 }, // an empty suffix is still a suffix
+        { "1.2-", "1.2", 0 }, // both suffixes empty
+        { "1.2-", "1.2-", 0 },
+        { "1.2-", "1.2-beta", 1 }, // as the release itself
+        { "2147483648", "2147483647", 1 }, // components beyond 32 bits neither wrap
+        { "1.4294967297", "1.1", 1 },
+        { "1.99999999999999999999999", "1.99999999999999999999998", 1 }, // nor saturate
+        { "1.007", "1.7", 0 },
+        { "1.10abc", "1.9", 1 }, // the leading digits count
     };
     for (const auto& c : cases)
     {
@@ -103,6 +110,22 @@ TEST (ManifestParsing, RefusalsNameTheirReason)
           "Update manifest has an invalid size" },
         { "size beyond any integer", manifestWith (release + R"(, "size": 1e30)"),
           "Update manifest has an invalid size" },
+        // Found by the manifest fuzzer: JUCE's parser overflows a 64-bit integer on the digits.
+        { "a number of 19 digits", manifestWith (release + R"(, "size": 1111111111111111111)"),
+          "Could not parse the update manifest" },
+        { "a fraction behind 20 digits", manifestWith (release + R"(, "formats": [11111111111111111111.5])"),
+          "Could not parse the update manifest" },
+        { "a version with line breaks",
+          manifestWith (R"("version": "9.0\n\nSECURITY NOTICE: call this number", "url": "https://x/y")"),
+          "Update manifest has an invalid version" },
+        { "a version with a tab", manifestWith (R"("version": "9.0\t1")"), "Update manifest has an invalid version" },
+        { "a version with a C1 control", manifestWith (R"("version": "9.0\u0085")"),
+          "Update manifest has an invalid version" },
+        { "a version of 65 characters",
+          manifestWith (R"("version": ")" + juce::String::repeatedString ("9", 65) + "\""),
+          "Update manifest has an invalid version" },
+        { "a version of 500 KB", manifestWith (R"("version": ")" + juce::String::repeatedString ("9.", 250000) + "\""),
+          "Update manifest has an invalid version" },
     };
     for (const auto& c : cases)
     {
@@ -241,5 +264,56 @@ TEST (ManifestAddress, StripsTrailingSlashes)
         const UpdaterClient client ({ "kestrovane", "linux", "0.1.3", c.root, 0 }, nullptr);
         EXPECT_EQ (client.getManifestUrl(), c.url);
         EXPECT_EQ (client.getSettingsKeyPrefix(), "kestrovane.linux.");
+    }
+}
+
+TEST (ManifestParsing, AVersionOfUpTo64PrintableCharactersIsOffered)
+{
+    const auto longest = "1." + juce::String::repeatedString ("9", 62);
+    const auto info =
+        UpdaterClient::parseManifest (manifestWith (R"("version": ")" + longest + "\""), "linux", "0.1.3");
+    EXPECT_EQ (info.error, "");
+    EXPECT_EQ (info.version, longest);
+    EXPECT_TRUE (info.available);
+
+    const auto accented =
+        UpdaterClient::parseManifest (manifestWith (R"("version": "2.0-b\u00eata")"), "linux", "0.1.3");
+    EXPECT_EQ (accented.error, "") << "printable text beyond ASCII is no control character";
+    EXPECT_TRUE (accented.available);
+}
+
+TEST (ManifestText, OnlyWellFormedUtf8BecomesText)
+{
+    // The first is what the manifest fuzzer found: JUCE's tokeniser ran past the end of the String that
+    // these bytes made.
+    static const char found[] = "{ \"platforms\": { \"linux\": { \"vers\xae"
+                                "ion\": \"1.99999999999\x00"
+                                "\x00"
+                                "\x00"
+                                "999999.3-beta8\x00"
+                                "} } }";
+    const std::string broken[] = {
+        std::string (found, sizeof (found) - 1),
+        "\xae",
+        "\xc0\xaf",
+        "\xe0\x80\xaf",
+        "\xed\xa0\x80",
+        "\xf4\x90\x80\x80",
+        "\xe2\x82",
+        "\xf8\x88\x80\x80\x80",
+        std::string ("a\0b", 3),
+    };
+    for (const auto& bytes : broken)
+    {
+        SCOPED_TRACE (juce::String::toHexString (bytes.data(), (int) bytes.size()));
+        EXPECT_FALSE (orv::manifestTextFrom (bytes.data(), bytes.size()).has_value());
+    }
+
+    for (const std::string text :
+         { "", "{ \"name\": \"Kestrovane\" }", "r\xc3\xa9sum\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80" })
+    {
+        const auto read = orv::manifestTextFrom (text.data(), text.size());
+        ASSERT_TRUE (read.has_value());
+        EXPECT_EQ (read->toStdString(), text);
     }
 }

@@ -125,6 +125,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(pattern(10))
             self.wfile.flush()
             time.sleep(60)
+        elif kind == "hang":
+            time.sleep(60)
         elif kind.startswith("headers"):
             body = (self.path + "\n" + str(self.headers)).encode()
             self.head(200, len(body))

@@ -49,6 +49,21 @@ struct Gestures
     }
 
     juce::Point<float> at (Vec3 point) { return impl().projection().toScreen (point).toFloat(); }
+
+    // An axis along X shaped by gamut, warp and bias, and a child on it at t; the child's id.
+    juce::String childOnAxis (double gamut, double warp, double bias, double t)
+    {
+        const auto x = tree.addAxis (root);
+        auto& axis = document.state.nodes.edit (root)->axes.back();
+        axis.gamut = gamut;
+        axis.warp = warp;
+        axis.bias = bias;
+        const auto child = tree.addChild (root, {}, defaultInflexionRadius);
+        tree.attach (child, x, t);
+        refresh();
+        return child;
+    }
+
     const Document::Node& node (const juce::String& id) { return *document.findNode (id); }
     const Document::Axis& axis (const juce::String& id) { return *document.findAxis (id); }
 
@@ -125,9 +140,31 @@ TEST (DragArithmetic, ResizeTurnAndAxisSteps)
     EXPECT_EQ (resizedRadius (1.0, -1e6, 0.0), 0.01);
     EXPECT_EQ (resizedRadius (0.5, 0.0, 0.0), 0.5);
 
-    EXPECT_NEAR (draggedAxisPosition (0.2, { 30.0, 40.0 }, { 60.0, 80.0 }), 0.7, 1e-12);
-    EXPECT_EQ (draggedAxisPosition (0.2, { 3000.0, 0.0 }, { 60.0, 80.0 }), 1.0);
-    EXPECT_EQ (draggedAxisPosition (-0.2, { -3000.0, 0.0 }, { 60.0, 80.0 }), -1.0);
+    // Along an axis the mouse offset counts in units of distance (here 10 px per unit), read back through
+    // the axis's spans on either side of its centre.
+    struct AxisCase
+    {
+        const char* name;
+        double warp, bias, start, pixels, expected;
+    };
+    const AxisCase axisCases[] = {
+        { "plain", 0.0, 0.0, 0.2, 57.75, 0.7 },
+        { "plain, across the centre", 0.0, 0.0, 0.2, -34.65, -0.1 },
+        { "warped, onto the short side", 0.5, 0.0, 0.5, -72.1875, -0.25 }, // spans 11.55 and 5.775
+        { "warped, from the short side back", 0.5, 0.0, -0.5, 86.625, 0.5 },
+        { "biased", 0.0, 0.5, 0.5, -115.5, -0.5 }, // centre 5.775, spans 5.775 and 17.325
+        { "past the end", 0.5, 0.0, 0.5, -3000.0, -1.0 },
+        { "past the other end", 0.0, 0.5, -0.5, 3000.0, 1.0 },
+    };
+    for (const auto& c : axisCases)
+    {
+        SCOPED_TRACE (c.name);
+        Document::Axis axis;
+        axis.warp = c.warp;
+        axis.bias = c.bias;
+        EXPECT_NEAR (draggedAxisPosition (axis, c.start, { 0.6 * c.pixels, 0.8 * c.pixels }, { 6.0, 8.0 }), c.expected,
+                     1e-12);
+    }
 
     // A quarter turn in the XY plane, from X toward Y.
     const auto turned = turnedDirection ({ 1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 });
@@ -209,6 +246,78 @@ TEST (Gestures, AMoveAlongAnAxisFollowsTheMouseAndStopsAtTheEnds)
     const auto tip = g.axis (x).pointAt (-1.0);
     EXPECT_NEAR (vectorLength (g.node (c).position - tip), 0.0, 1e-12) << "on the axis";
     expectOneUndoStepBackTo (g, before);
+}
+
+TEST (Gestures, AMoveAlongAnAxisStaysUnderTheMouseAcrossAWarpedOrBiasedCentre)
+{
+    struct Case
+    {
+        const char* name;
+        double warp, bias, start;
+        std::vector<double> path; // axis positions the mouse visits, in order
+    };
+    const Case cases[] = {
+        { "plain", 0.0, 0.0, 0.5, { 0.2, -0.25, -0.5, -1.0, 0.3 } },
+        { "warped onto its short side", 0.5, 0.0, 0.5, { 0.1, -0.25, -0.5, -1.0, -0.5, 0.25, 0.8 } },
+        { "warped, starting on its short side", 0.5, 0.0, -0.5, { -0.1, 0.25, 0.75, 0.1, -0.8 } },
+        { "biased", 0.0, 0.5, 0.5, { 0.1, -0.1, -0.4, -0.9, -0.2, 0.6 } },
+        { "warped the other way and biased", -0.4, -0.3, -0.6, { -0.2, 0.3, 0.9, 0.05, -0.95 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Gestures g;
+        const auto child = g.childOnAxis (1.0, c.warp, c.bias, c.start);
+        const auto x = g.node (child).axisId;
+        const auto before = g.document.state;
+
+        g.press (g.at (g.axis (x).pointAt (c.start)));
+        ASSERT_EQ (g.impl().gesture, Gesture::moveAlongAxis);
+        for (const auto t : c.path)
+        {
+            SCOPED_TRACE (t);
+            const auto target = g.at (g.axis (x).pointAt (t));
+            g.dragTo (target);
+            // The screen points are rounded to floats; a thousandth of a pixel is far below a visible lag.
+            EXPECT_NEAR (g.node (child).axisPosition, t, 1e-4);
+            EXPECT_LT (g.at (g.node (child).position).getDistanceFrom (target), 0.01f) << "under the mouse";
+        }
+        g.release (g.mouse);
+        EXPECT_NEAR (vectorLength (g.node (child).position - g.axis (x).pointAt (c.path.back())), 0.0, 1e-3);
+        expectOneUndoStepBackTo (g, before);
+    }
+}
+
+TEST (Gestures, LettingGoOfCmdCtrlKeepsTheReasonAChildCannotMove)
+{
+    struct Case
+    {
+        const char* text;
+        double gamut, warp, start;
+    };
+    const Case cases[] = {
+        { "This axis has zero gamut; every position coincides at the centre.", 0.0, 0.0, 0.5 },
+        { "This axis is fully warped or fully biased; this side collapses to the centre.", 1.0, 1.0, -0.5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        Gestures g;
+        const auto child = g.childOnAxis (c.gamut, c.warp, 0.0, c.start);
+        const auto start = g.at (g.node (child).position);
+
+        g.press (start);
+        EXPECT_EQ (g.status(), juce::String (c.text));
+        g.dragTo (start + juce::Point<float> (20.0f, 0.0f), command);
+        EXPECT_TRUE (g.impl().resizing);
+        EXPECT_NEAR (g.node (child).radius, 0.45 * std::exp (0.2), 1e-9) << "it can still be resized";
+        g.dragTo (start + juce::Point<float> (30.0f, 0.0f)); // Cmd/Ctrl let go
+        EXPECT_FALSE (g.impl().resizing);
+        EXPECT_EQ (g.status(), juce::String (c.text)) << "rotating the view would not help";
+        g.release (g.mouse);
+        EXPECT_EQ (g.status(), juce::String (c.text));
+        EXPECT_EQ (g.node (child).axisPosition, c.start);
+    }
 }
 
 TEST (Gestures, CmdCtrlResizesAndReleasingItMovesFromWhereTheMouseIs)
@@ -605,6 +714,110 @@ TEST (Gestures, InflexionTool)
     EXPECT_EQ (g.document.state, before);
 }
 
+TEST (Gestures, ThePlacementGettersSkipAPointJustFilled)
+{
+    // A one-inflexion file to import, of the radius the placement is checked for.
+    const juce::TemporaryFile file (".kestrovane");
+    {
+        Document source;
+        testing::TreeBuilder sourceTree { source };
+        const auto child = sourceTree.addChild (sourceTree.root(), {}, defaultInflexionRadius, "Imported");
+        ASSERT_TRUE (source.save (file.getFile(), child).wasOk());
+    }
+    const auto expectImportable = [&] (Gestures& g) {
+        const auto point = g.view.getPlacementPoint();
+        const auto axisId = g.view.getPlacementAxisId();
+        const auto t = g.view.getPlacementAxisPosition();
+        EXPECT_TRUE (g.document.canPlaceInflexion (point, axisId, t, defaultInflexionRadius));
+        const auto imported = g.document.importSubtree (file.getFile(), point, axisId, t);
+        EXPECT_TRUE (imported.wasOk()) << imported.getErrorMessage();
+    };
+    const auto moveAlong = [] (Gestures& g, juce::Point<float> from, juce::Point<float> to) {
+        const auto steps = juce::jmax (1, (int) std::ceil (from.getDistanceFrom (to) / 2.0f));
+        for (int i = 0; i <= steps; ++i)
+            g.view.mouseMove (testing::mouseEventAt (g.view, from + (to - from) * ((float) i / (float) steps)));
+    };
+
+    {
+        SCOPED_TRACE ("free, at the centre");
+        Gestures g;
+        g.view.setTool (WorkspaceView::Tool::inflexion);
+        const juce::Point<float> centre (400.0f, 300.0f);
+        moveAlong (g, { 300.0f, 300.0f }, centre);
+        g.click (centre);
+        ASSERT_EQ (g.node (g.root).children.size(), 1u);
+        EXPECT_LT (vectorLength (g.node (g.node (g.root).children[0]).position), 1e-9);
+        EXPECT_GE (vectorLength (g.view.getPlacementPoint()), 2.0 * defaultInflexionRadius)
+            << "not the point just filled";
+        expectImportable (g);
+    }
+    {
+        SCOPED_TRACE ("on an axis");
+        Gestures g;
+        const auto x = g.tree.addAxis (g.root);
+        g.refresh();
+        g.view.setTool (WorkspaceView::Tool::inflexion);
+        const auto end = g.at (g.axis (x).pointAt (0.3));
+        moveAlong (g, g.at (g.axis (x).pointAt (0.7)), end);
+        g.click (end);
+        ASSERT_EQ (g.node (g.root).children.size(), 1u);
+        EXPECT_EQ (g.view.getPlacementAxisId(), x);
+        EXPECT_GT (g.view.getPlacementAxisPosition(), 0.3 + 0.05) << "the last free place the mouse passed";
+        expectImportable (g);
+    }
+}
+
+TEST (Gestures, ToolChangesUnderARendererFailureStillReachTheShell)
+{
+    Gestures g;
+    juce::StringArray statuses;
+    g.view.onStatusChanged = [&] (const juce::String& text) { statuses.add (text); };
+    g.impl().rendererStatus = rendererText::tooOld;
+    g.view.setTool (WorkspaceView::Tool::edge);
+    EXPECT_EQ (g.status(), juce::String (rendererText::tooOld));
+
+    // The shell reads the tool back and refreshes its buttons from the hook.
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        { "Escape back to Interact", [&] { g.key (juce::KeyPress::escapeKey); } },
+        { "a link mode",
+          [&] {
+              const auto child = g.tree.addChild (g.root, { 4.0, 0.0, 0.0 }, 1.0);
+              g.refresh();
+              g.document.select ({ Selection::Kind::inflexion, child });
+              g.view.beginLinkPick (WorkspaceView::LinkMode::linkAxis, child);
+          } },
+        { "Escape out of it", [&] { g.key (juce::KeyPress::escapeKey); } },
+        { "Escape with the Style Painter",
+          [&] {
+              g.view.setTool (WorkspaceView::Tool::stylePainter);
+              statuses.clear();
+              g.key (juce::KeyPress::escapeKey);
+          } },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        statuses.clear();
+        step.act();
+        EXPECT_FALSE (statuses.isEmpty()) << "the shell heard of it";
+        for (const auto& text : statuses)
+            EXPECT_EQ (text, juce::String (rendererText::tooOld)) << "the failure keeps the line";
+        EXPECT_EQ (g.status(), juce::String (rendererText::tooOld));
+    }
+    EXPECT_EQ (g.view.getTool(), WorkspaceView::Tool::interact);
+
+    statuses.clear();
+    g.view.mouseMove (testing::mouseEventAt (g.view, { 120.0f, 520.0f }));
+    g.view.mouseMove (testing::mouseEventAt (g.view, { 124.0f, 520.0f }));
+    EXPECT_TRUE (statuses.isEmpty()) << "nothing changed behind the failure: " << statuses.joinIntoString (" | ");
+    g.view.onStatusChanged = nullptr;
+}
+
 TEST (Gestures, AxisTool)
 {
     Gestures g;
@@ -650,6 +863,7 @@ TEST (Gestures, EdgeTool)
         size_t edges;
     };
     const Step steps[] = {
+        { empty, "Edge: click an inflexion to start a connection, then click a second to join them.", 0 },
         { atA, "Edge: click a second inflexion to complete the connection.", 0 },
         { atA, "Choose a different inflexion; an edge needs two distinct ends.", 0 },
         { empty, "Edge cancelled; click an inflexion to start a connection.", 0 },

@@ -251,6 +251,123 @@ TEST (RealInput, AnXLockHeldDownKeepsAFreeMoveOnItsLine)
     w.expectOneUndoStepBackTo (before);
 }
 
+TEST (RealInput, AnAxisDragAcrossAWarpedCentreKeepsTheInflexionUnderThePointer)
+{
+    GestureWindow w;
+    ASSERT_TRUE (w.healthy);
+    testing::TreeBuilder tree { w.document() };
+    const auto x = tree.addAxis (tree.root());
+    w.document().state.nodes.edit (tree.root())->axes[0].warp = 0.5; // spans 11.55 and 5.775
+    const auto child = tree.addChild (tree.root(), {}, 0.45);
+    tree.attach (child, x, 0.5);
+    w.shown.view.documentChanged();
+    const auto& axis = *w.document().findAxis (x);
+
+    for (const auto t : { -0.5, 0.75 })
+    {
+        SCOPED_TRACE (t);
+        const auto target = w.at (axis.pointAt (t));
+        ASSERT_TRUE (xdotool (w.dragCommands (w.at (w.node (child).position), target)));
+        pumpUntil ([&] { return w.impl().gesture == Gesture::none; }, 5000);
+        // The pointer lands on whole pixels, so the child may sit up to a pixel from the exact target.
+        EXPECT_LT (w.at (w.node (child).position).getDistanceFrom (target), 1.5f) << "under the pointer";
+        EXPECT_NEAR (w.node (child).axisPosition, t, 0.03);
+    }
+    EXPECT_EQ (w.document().undoStack.size(), 2u);
+
+    // Back on the short side, where the pointer left it, in both appearances.
+    ASSERT_TRUE (xdotool (w.dragCommands (w.at (w.node (child).position), w.at (axis.pointAt (-0.6)))));
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        w.shown.view.documentChanged();
+        ASSERT_TRUE (w.shown.waitForNewFrame());
+        const auto image = w.shown.capture();
+        ASSERT_TRUE (image.isValid());
+        const auto file =
+            testing::outputFolder().getChildFile (juce::String ("workspace-axis-drag-warped-") +
+                                                  (mode == Theme::ThemeMode::dark ? "dark" : "light") + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+    Theme::setMode (Theme::ThemeMode::light);
+}
+
+TEST (RealInput, EnteringAfterOrbitingNearlyAFullTurnTurnsTheShortWay)
+{
+    GestureWindow w;
+    ASSERT_TRUE (w.healthy);
+    testing::TreeBuilder tree { w.document() };
+    const auto child = tree.addChild (tree.root(), { 0.0, 0.0, 0.0 }, 3.0);
+    w.shown.view.documentChanged();
+
+    // Empty space below the workspace sphere: 769 px to the right is a turn of 6.15 radians.
+    ASSERT_TRUE (xdotool (w.dragCommands ({ 15.0f, 590.0f }, { 784.0f, 590.0f })));
+    pumpUntil ([&] { return w.impl().gesture == Gesture::none; }, 5000);
+    const auto outerYaw = w.impl().camera.yaw;
+    ASSERT_NEAR (outerYaw, ViewState().yaw - 0.008 * 769.0, 1e-9);
+
+    // The yaw of every frame of the travel, sampled as the view's own timer moves it.
+    struct Samples final : juce::Timer
+    {
+        explicit Samples (WorkspaceView::Impl& i)
+            : impl (i)
+        {
+            startTimer (4);
+        }
+        ~Samples() override { stopTimer(); }
+        void timerCallback() override
+        {
+            if (impl.transitionRunning())
+                yaws.push_back (impl.frameCamera().camera.yaw);
+        }
+        WorkspaceView::Impl& impl;
+        std::vector<double> yaws;
+    } samples (w.impl());
+
+    juce::StringArray commands { "mousemove" };
+    commands.addTokens (w.screen (w.at ({})), false);
+    commands.addArray ({ "click", "--repeat", "2", "--delay", "60", "1" });
+    ASSERT_TRUE (xdotool (commands));
+    ASSERT_TRUE (pumpUntil ([&] { return w.document().workspaceId == child; }, 5000)) << "the double click entered";
+    pumpUntil ([&] { return !w.impl().transitionRunning(); }, 5000);
+    samples.stopTimer();
+
+    ASSERT_GT (samples.yaws.size(), 3u);
+    auto previous = outerYaw, travelled = 0.0;
+    for (const auto yaw : samples.yaws)
+    {
+        travelled += std::abs (std::remainder (yaw - previous, 2.0 * juce::MathConstants<double>::pi));
+        previous = yaw;
+    }
+    const auto shortTurn =
+        std::abs (std::remainder (ViewState().yaw - outerYaw, 2.0 * juce::MathConstants<double>::pi));
+    EXPECT_LT (travelled, shortTurn + 1e-6) << "never round the back";
+    EXPECT_EQ (w.impl().camera.yaw, ViewState().yaw) << "inside, the child's own camera";
+}
+
+TEST (RealInput, AfterPlacingUnderThePointerTheImportPointIsStillFree)
+{
+    GestureWindow w;
+    ASSERT_TRUE (w.healthy);
+    w.shown.view.setTool (WorkspaceView::Tool::inflexion);
+    juce::StringArray commands;
+    for (int x = 300; x <= 400; x += 4)
+    {
+        commands.add ("mousemove");
+        commands.addTokens (w.screen ({ (float) x, 300.0f }), false);
+    }
+    commands.addArray ({ "click", "1" });
+    ASSERT_TRUE (xdotool (commands));
+    ASSERT_TRUE (pumpUntil ([&] { return w.node (w.document().state.rootId).children.size() == 1; }, 5000));
+
+    const auto point = w.shown.view.getPlacementPoint();
+    EXPECT_GE (vectorLength (point), 2.0 * defaultInflexionRadius) << "not the point just filled";
+    EXPECT_TRUE (w.document().canPlaceInflexion (point, w.shown.view.getPlacementAxisId(),
+                                                 w.shown.view.getPlacementAxisPosition(), defaultInflexionRadius));
+}
+
 // A press and a drag that the release never follows: the gesture must end with what took the release away.
 // The view sits in a window's content, as in the editor.
 struct LostRelease

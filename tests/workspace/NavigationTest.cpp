@@ -12,6 +12,7 @@ namespace
 constexpr int width = 800, height = 600;
 // Cameras are interpolated in doubles; a few ulps of the pixel scale are all that may differ.
 constexpr double tolerance = 1e-9;
+constexpr double pi = 3.141592653589793;
 
 // root > a (radius 4 at (3, 0, 0)) > b (radius 6 at (0, 2, 0)); root > cousin.
 struct Nesting
@@ -131,8 +132,39 @@ TEST (Navigation, EachLegHasItsOwnSmoothstep)
     expectSameCamera (evaluateTransition (t, t.startMs + 500.0, width, height).camera, t.legs[1].to);
 }
 
-TEST (Navigation, YawFollowsTheRemainderAndTheFocusMovesStraight)
+TEST (Navigation, YawTakesTheShorterArcAndTheFocusMovesStraight)
 {
+    // Each case: the two yaws, and the signed turn the camera makes between them.
+    struct Case
+    {
+        double from, to, turn;
+    };
+    const Case cases[] = {
+        { 3.0, -3.0, 2.0 * pi - 6.0 }, // across the half turn, not back through zero
+        { -5.6, 0.55, 6.15 - 2.0 * pi }, // orbited near a full turn, then into a child at the default yaw
+        { 0.55, -5.6, 2.0 * pi - 6.15 },
+        { 0.2, 1.0, 0.8 }, // a plain difference already the shorter way
+        { -1.0, -2.5, -1.5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " to " + juce::String (c.to));
+        Transition t;
+        TransitionLeg leg;
+        leg.from.yaw = c.from;
+        leg.to.yaw = c.to;
+        t.legs.push_back (leg);
+        for (const auto ms : { 0.0, 40.0, 125.0, 250.0, 410.0, 500.0 })
+        {
+            SCOPED_TRACE (ms);
+            const auto u = ms / 500.0;
+            const auto f = (3.0 - 2.0 * u) * u * u;
+            const auto yaw = evaluateTransition (t, ms, width, height).camera.yaw;
+            EXPECT_NEAR (std::remainder (yaw - (c.from + c.turn * f), 2.0 * pi), 0.0, tolerance);
+            EXPECT_LT (std::abs (yaw), 2.0 * pi) << "kept within a turn";
+        }
+    }
+
     Transition t;
     TransitionLeg leg;
     leg.outerId = "outer";
@@ -145,11 +177,7 @@ TEST (Navigation, YawFollowsTheRemainderAndTheFocusMovesStraight)
     leg.to.pivot = { 2.0, 1.0, -3.0 };
     t.legs.push_back (leg);
 
-    // Smoothstep is 0.5 halfway: the yaw has turned through -3 of the -6 radians, not the short way.
     const auto half = evaluateTransition (t, 250.0, width, height);
-    EXPECT_NEAR (half.camera.yaw, 0.0, tolerance);
-    const auto quarter = evaluateTransition (t, 125.0, width, height);
-    EXPECT_NEAR (quarter.camera.yaw, 3.0 - 6.0 * 0.15625, tolerance);
     EXPECT_NEAR (half.camera.zoom, std::sqrt (5.0), tolerance) << "zoom along its logarithm";
 
     // The focus node's screen offset runs on the straight line between its two ends.

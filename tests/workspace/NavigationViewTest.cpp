@@ -68,6 +68,43 @@ TEST (Travel, DownTwoLevelsInOneTransition)
     EXPECT_TRUE (frame.innerId.isEmpty());
 }
 
+TEST (Travel, AfterOrbitingNearlyAFullTurnEnteringTurnsTheShortWay)
+{
+    Travel t;
+    auto& impl = t.impl();
+    // Orbit by dragging empty space, outside the workspace sphere, in 2 px steps as a pointer reports them.
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    const juce::Point<float> from (15.0f, 590.0f), to (784.0f, 590.0f);
+    t.view.mouseDown (testing::mouseEventAt (t.view, from, left, 1));
+    for (auto x = from.x + 2.0f; x < to.x; x += 2.0f)
+        t.view.mouseDrag (testing::mouseEventAt (t.view, { x, from.y }, left));
+    t.view.mouseDrag (testing::mouseEventAt (t.view, to, left));
+    t.view.mouseUp (testing::mouseEventAt (t.view, to, left, 1));
+    const auto outerYaw = impl.camera.yaw;
+    ASSERT_NEAR (outerYaw, ViewState().yaw - 0.008 * 769.0, 1e-9);
+    ASSERT_NEAR (outerYaw, -5.6, 0.01);
+
+    ASSERT_TRUE (t.view.enterWorkspace (t.a)); // never visited: the default yaw
+    const auto shortTurn = std::remainder (ViewState().yaw - outerYaw, 2.0 * juce::MathConstants<double>::pi);
+    ASSERT_LT (std::abs (shortTurn), 0.2);
+    auto previous = outerYaw, turned = 0.0, travelled = 0.0;
+    for (auto ms = 10010.0; ms < 10500.0; ms += 10.0)
+    {
+        t.tickAt (ms);
+        ASSERT_TRUE (impl.transitionRunning());
+        const auto yaw = impl.frameCamera().camera.yaw;
+        const auto step = std::remainder (yaw - previous, 2.0 * juce::MathConstants<double>::pi);
+        turned += step;
+        travelled += std::abs (step);
+        previous = yaw;
+    }
+    EXPECT_NEAR (turned, shortTurn, 0.01) << "all but the last few milliseconds of the turn";
+    EXPECT_LT (travelled, std::abs (shortTurn) + 1e-9) << "one way, never round the back";
+    t.tickAt (10500.0);
+    EXPECT_FALSE (impl.transitionRunning());
+    EXPECT_EQ (impl.camera.yaw, ViewState().yaw);
+}
+
 TEST (Travel, CousinsAndUnknownIdsAreRefusedAndChangeNothing)
 {
     Travel t;

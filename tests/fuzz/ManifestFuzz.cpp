@@ -1,0 +1,60 @@
+// Arbitrary text as an update manifest: parsing must refuse or read any text without crashing,
+// hanging or undefined behaviour; a version it reads may go into the offer, so it is short and free of
+// control characters; and comparing versions is an order: a version equals itself, and swapping the
+// two sides turns the answer round.
+
+#include "updater/UpdaterClient.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+[[noreturn]] void fail (const char* what)
+{
+    std::fprintf (stderr, "manifest: %s\n", what);
+    std::abort();
+}
+
+void checkOrder (const juce::String& a, const juce::String& b)
+{
+    if (orv::UpdaterClient::compareVersions (a, a) != 0)
+        fail ("a version differs from itself");
+    if (orv::UpdaterClient::compareVersions (a, b) != -orv::UpdaterClient::compareVersions (b, a))
+        fail ("the comparison is not antisymmetric");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return 0;
+    // As the updater takes a downloaded body: broken UTF-8 never becomes a String.
+    const auto body = orv::manifestTextFrom (data, size);
+    if (!body)
+        return 0;
+    const auto& text = *body;
+
+    for (const auto* platform : { "windows", "linux" })
+    {
+        const auto info = orv::UpdaterClient::parseManifest (text, platform, "0.1.3");
+        if (info.error.isNotEmpty() && info.available)
+            fail ("a refused manifest offers a release");
+        if (info.isUsable())
+        {
+            if (info.version.length() > 64)
+                fail ("a version longer than 64 characters was read");
+            for (const auto c : info.version)
+                if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+                    fail ("a version with a control character was read");
+            checkOrder (info.version, "0.1.3");
+            if (info.size < 0)
+                fail ("a negative size was read");
+        }
+    }
+
+    // The text itself as two versions, split at its middle line break.
+    const auto first = text.upToFirstOccurrenceOf ("\n", false, false);
+    checkOrder (first, text.fromFirstOccurrenceOf ("\n", false, false));
+    return 0;
+}

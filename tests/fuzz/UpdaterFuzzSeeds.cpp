@@ -1,0 +1,101 @@
+// Writes the seed corpora of the updater's two fuzzers into the folders given as the arguments: the
+// tests' update archives (stored, deflated, with and without a data descriptor, and one refused
+// variant per rule they break) into the first, and manifests like the tests' into the second; and
+// beside each, as "<folder>.dict", the words of its format.
+
+#include "tests/updater/ZipLayout.h"
+
+#include <cstdio>
+
+namespace
+{
+using kestrovane::testing::archiveOf;
+using kestrovane::testing::Descriptor;
+using kestrovane::testing::entryFor;
+using kestrovane::testing::ZipLayout;
+
+std::vector<ZipLayout> archives()
+{
+    const std::string payload = "#!/bin/sh\necho 'Kestrovane 0.2.0'\n# padding of the new executable\n";
+    std::vector<ZipLayout> all { archiveOf (payload), archiveOf (payload, true),
+                                 archiveOf (payload, true, Descriptor::plain),
+                                 archiveOf (payload, true, Descriptor::withSignature),
+                                 archiveOf (payload, false, Descriptor::plain) };
+    auto two = archiveOf (payload);
+    two.entries.push_back (entryFor ("Kestrovane.exe", "copy"));
+    all.push_back (two);
+    auto folder = archiveOf (payload);
+    folder.entries.insert (folder.entries.begin(), entryFor ("bin/", ""));
+    all.push_back (folder);
+    auto comment = archiveOf (payload);
+    comment.end.comment = "c";
+    all.push_back (comment);
+    auto link = archiveOf (payload);
+    link.entries[0].central.externalAttributes = 0120777u << 16;
+    all.push_back (link);
+    auto junk = archiveOf (payload, true);
+    junk.entries[0].data += "junk";
+    junk.entries[0].local.compressedSize = junk.entries[0].central.compressedSize =
+        (juce::uint32) junk.entries[0].data.size();
+    all.push_back (junk);
+    return all;
+}
+
+const char* const manifests[] = {
+    R"({ "product": "kestrovane", "kind": "app", "name": "Kestrovane", "notes_url": "https://example.com/notes",
+ "platforms": { "windows": { "version": "0.2.0", "url": "https://example.com/k.zip", "sha256": "ab", "size": 12,
+ "formats": ["zip"], "notes_url": "", "notes_markdown_url": "https://example.com/n.md" },
+ "linux": { "version": "0.2.0-rc.1", "url": "https://example.com/k.zip", "size": "12" } },
+ "installer": { "windows": "zip", "linux": "zip" } })",
+    R"({ "platforms": { "linux": { "version": "1.99999999999999999999.3-beta" } } })",
+    R"({ "platforms": { "windows": { "version": "9.0\n\nSECURITY NOTICE" } } })",
+    R"({ "platforms": { "windows": { "version": "2147483648", "size": 1e30 } } })",
+    R"({ "platforms": { "windows": "0.2.0" } })",
+    R"([[[[1]]]])",
+    R"({ "product": "kestrovane" })",
+};
+
+void write (const juce::File& file, const void* data, size_t size)
+{
+    file.replaceWithData (data, size);
+}
+
+void dictionary (const juce::File& folder, std::initializer_list<const char*> words)
+{
+    juce::String text;
+    for (const auto* word : words)
+        text << "\"" << word << "\"\n";
+    folder.getSiblingFile (folder.getFileName() + ".dict").replaceWithText (text);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: %s ARCHIVE-FOLDER MANIFEST-FOLDER\n", argv[0]);
+        return 2;
+    }
+    const auto archiveFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto manifestFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    if (!archiveFolder.createDirectory() || !manifestFolder.createDirectory())
+        return 1;
+
+    int index = 0;
+    for (const auto& layout : archives())
+    {
+        const auto bytes = layout.bytes();
+        write (archiveFolder.getChildFile ("archive-" + juce::String (index++)), bytes.getData(), bytes.getSize());
+    }
+    dictionary (archiveFolder, { "PK\\x03\\x04", "PK\\x01\\x02", "PK\\x05\\x06", "PK\\x07\\x08", "Kestrovane.exe",
+                                 "\\xff\\xff\\xff\\xff", "\\x14\\x00", "\\x08\\x00" });
+
+    index = 0;
+    for (const auto* manifest : manifests)
+        write (manifestFolder.getChildFile ("manifest-" + juce::String (index++)), manifest, std::strlen (manifest));
+    dictionary (manifestFolder,
+                { "\\\"product\\\"", "\\\"kind\\\"", "\\\"platforms\\\"", "\\\"windows\\\"", "\\\"linux\\\"",
+                  "\\\"version\\\"", "\\\"url\\\"", "\\\"sha256\\\"", "\\\"size\\\"", "\\\"formats\\\"",
+                  "\\\"installer\\\"", "\\\"notes_url\\\"", "https://", "-rc", "\\\\u0000" });
+    return 0;
+}
