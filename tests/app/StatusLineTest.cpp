@@ -196,6 +196,8 @@ TEST_F (StatusLineInEditor, AnEdgeClickedTwiceOnOneInflexionThenJoined)
     ASSERT_TRUE (typeKeysUntil ("ctrl+3", [&] { return view.getTool() == Tool::edge; }));
     ASSERT_TRUE (click (view, at ({})));
     ASSERT_TRUE (pumpUntil ([&] { return view.getStatusText().startsWith ("Edge: click a second"); }, 5000));
+    // A second click within the double-click time would be a double click, not the second end.
+    pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 100);
     ASSERT_TRUE (click (view, at ({})));
     expectOnScreen (sameEndText, "edge-same-end");
     EXPECT_TRUE (document.findNode (document.state.rootId)->edges.empty());
