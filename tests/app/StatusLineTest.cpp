@@ -158,8 +158,15 @@ struct StatusLineInEditor : ::testing::Test
     void selectInInspector (const juce::String& id)
     {
         ASSERT_TRUE (typeKeysUntil ("q", [&] { return view.getTool() == Tool::interact; }));
-        ASSERT_TRUE (click (view, at (document.findNode (id)->position)));
-        ASSERT_TRUE (pumpUntil ([&] { return document.selection.id == id; }, 5000));
+        // Under load a click can land before the window takes the pointer: it is clicked again, after the
+        // double-click time.
+        for (int attempt = 0; attempt < 3 && document.selection.id != id; ++attempt)
+        {
+            pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 100);
+            ASSERT_TRUE (click (view, at (document.findNode (id)->position)));
+            pumpUntil ([&] { return document.selection.id == id; }, 3000);
+        }
+        ASSERT_EQ (document.selection.id, id);
     }
 
     void typeIntoValueBox (ContinuousValueSlider& slider, const juce::String& text)
@@ -202,6 +209,7 @@ TEST_F (StatusLineInEditor, AnEdgeClickedTwiceOnOneInflexionThenJoined)
     expectOnScreen (sameEndText, "edge-same-end");
     EXPECT_TRUE (document.findNode (document.state.rootId)->edges.empty());
 
+    pumpMessages (juce::MouseEvent::getDoubleClickTimeout() + 100);
     ASSERT_TRUE (click (view, at ({ 1.2, 0.0, 0.0 })));
     EXPECT_TRUE (pumpUntil ([&] { return shows (edgeAddedText); }, 5000)) << view.getStatusText();
     EXPECT_EQ (document.findNode (document.state.rootId)->edges.size(), 1u);
