@@ -50,10 +50,22 @@ void AppStyle::applyThemeColours()
     setColour (juce::PopupMenu::highlightedBackgroundColourId, panel);
     setColour (juce::ScrollBar::thumbColourId, soft);
 
-    // Two inks of JUCE's light scheme that do not read on the light panel: its pale grey caret, and white
-    // highlighted menu text over the panel-coloured highlight.
+    // Inks of JUCE's schemes that do not read on the panels: the light scheme's pale grey caret and its white
+    // selected, highlighted and "on" texts over pale highlights, and its blue open menu-bar item.
+    const auto selection = accent.withAlpha (0.3f);
     setColour (juce::CaretComponent::caretColourId, strong);
     setColour (juce::PopupMenu::highlightedTextColourId, strong);
+    setColour (juce::TextEditor::highlightedTextColourId, strong);
+    setColour (juce::Slider::textBoxHighlightColourId, selection);
+    setColour (juce::ToggleButton::textColourId, strong);
+    setColour (juce::ToggleButton::tickColourId, strong);
+    setColour (juce::ToggleButton::tickDisabledColourId, strong.withMultipliedAlpha (0.4f));
+    setColour (juce::ComboBox::arrowColourId, strong);
+    setColour (juce::TextButton::buttonOnColourId, selection);
+    setColour (juce::DrawableButton::textColourOnId, strong);
+    setColour (juce::DrawableButton::backgroundOnColourId, selection);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, selection);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, strong);
 }
 
 void AppStyle::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool over, bool down)

@@ -41,11 +41,14 @@ MainComponent::Impl::Impl (MainComponent& o, const juce::File& settingsFile)
 
     owner.setLookAndFeel (&appStyle);
     tooltipWindow.setLookAndFeel (&appStyle);
+    // Windows of their own without a look-and-feel, as JUCE's file chooser, take the editor's appearance.
+    juce::LookAndFeel::setDefaultLookAndFeel (&appStyle);
 
     owner.addAndMakeVisible (workspaceView);
     for (auto* c : std::initializer_list<juce::Component*> { &propertiesPanel, &editBar, &viewBar, &doneBar, &hintBar,
                                                              &leftToolbar, &rightToolbar })
         workspaceView.addAndMakeVisible (c);
+    workspaceView.addChildComponent (statusLine);
     owner.addAndMakeVisible (menuBar);
 
     buildToolbars();
@@ -103,6 +106,8 @@ MainComponent::Impl::~Impl()
     owner.setApplicationCommandManagerToWatch (nullptr);
     tooltipWindow.setLookAndFeel (nullptr);
     owner.setLookAndFeel (nullptr);
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &appStyle)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void MainComponent::Impl::readSettings()
@@ -218,7 +223,10 @@ void MainComponent::Impl::setHooks()
         syncSidebar();
         storeSidebarSettings();
     };
-    workspaceView.onStatusChanged = [this] (const juce::String&) { syncToolButtons(); };
+    workspaceView.onStatusChanged = [this] (const juce::String&) {
+        statusLine.setMessage (workspaceView.getStatusMessage());
+        syncToolButtons();
+    };
     workspaceView.onLinkPickChanged = [this] { propertiesPanel.refresh(); };
     workspaceView.onFrameDrawn = [this] { inputWake.frameDrawn(); };
     propertiesPanel.onNotice = [this] (juce::String text) { workspaceView.showHint (text); };
@@ -265,8 +273,10 @@ void MainComponent::Impl::layout()
     viewBar.toFront (false);
     doneBar.setBounds (l.doneBar);
     hintBar.setBounds (l.hintBar);
+    statusLine.setBounds (l.statusLine);
     doneBar.toFront (false);
     hintBar.toFront (false);
+    statusLine.toFront (false);
 
     scrim.setVisible (l.overlay);
     sidebarRail.setVisible (l.overlay);

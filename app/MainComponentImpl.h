@@ -9,6 +9,7 @@
 #include "app/PropertiesPanel.h"
 #include "app/QueuedInputWake.h"
 #include "app/SidebarSlide.h"
+#include "app/StatusLine.h"
 #include "document/Document.h"
 #include "kit/MenuModal.h"
 #include "kit/Modal.h"
@@ -59,6 +60,7 @@ struct MainComponent::Impl
     FloatingBar viewBar { true };
     DoneBar doneBar;
     HintBar hintBar;
+    StatusLine statusLine;
     juce::ApplicationCommandManager commandManager;
     juce::MenuBarComponent menuBar;
     juce::TooltipWindow tooltipWindow { nullptr, 650 };

@@ -41,6 +41,9 @@ MainLayout computeMainLayout (const MainLayoutInput& in)
     l.breadcrumbSpan = { l.editBar.getRight() + barGap,
                          juce::jmax (l.editBar.getRight() + barGap, l.viewBar.getX() - barGap) };
     l.hintBar = { w1 + 14, h - 56, juce::jmax (0, in.hintIdealWidth), 42 };
+    // Wide enough for most sentences on one line, narrow enough to read them at a glance.
+    const auto statusWidth = juce::jlimit (0, 720, x2 - 14 - (w1 + 14));
+    l.statusLine = { w1 + 14, h - 62 - StatusLine::areaHeight, statusWidth, StatusLine::areaHeight };
 
     l.overlay = l.compact && l.slid > 0;
     if (l.overlay)

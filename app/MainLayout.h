@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StatusLine.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace kestrovane
@@ -33,6 +35,8 @@ struct MainLayout
     juce::Rectangle<int> panel;
     juce::Rectangle<int> leftToolbar, rightToolbar;
     juce::Rectangle<int> editBar, viewBar, doneBar, hintBar;
+    // Above the hint bar, between the toolbars: the area the status line's pill may use.
+    juce::Rectangle<int> statusLine;
     juce::Range<int> breadcrumbSpan; // between the edit and view bars, which share the depth-path bar's height
     bool overlay = false; // the compact sidebar covers the workspace: scrim and rail are shown
     juce::Rectangle<int> scrim, rail;

@@ -154,9 +154,8 @@ void MenuModal::paint (juce::Graphics& g)
 
 bool MenuModal::keyPressed (const juce::KeyPress& key)
 {
-    if (key != juce::KeyPress::escapeKey)
-        return false;
-    if (onClose)
+    // By its code alone: a modifier the window still believes held must not keep the menu up.
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && onClose)
         onClose();
     return true;
 }

@@ -101,7 +101,11 @@ public:
 
     void resized() override;
     void paint (juce::Graphics& g) override;
+    // While shown, the menu owns the keyboard, the wheel and pinches: keys the list and Escape do not use
+    // stop here, never reaching the window behind it.
     bool keyPressed (const juce::KeyPress& key) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    void mouseMagnify (const juce::MouseEvent&, float) override {}
     void mouseDown (const juce::MouseEvent& e) override;
     void focusGained (FocusChangeType cause) override;
 

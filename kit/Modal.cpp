@@ -25,6 +25,8 @@ Modal::Modal()
     };
     setInterceptsMouseClicks (true, true);
     setWantsKeyboardFocus (true);
+    // Tab moves between the dialog's own controls, never out to the window behind it.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     applyTheme();
     Theme::addListener (this);
     setVisible (false);
@@ -87,10 +89,18 @@ void Modal::setContentSize (int width, int height)
 
 bool Modal::keyPressed (const juce::KeyPress& key)
 {
-    if (key != juce::KeyPress::escapeKey)
-        return false;
-    if (onDismiss)
-        onDismiss();
+    // By its code alone: a modifier the window still believes held must not keep the dialog up.
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        if (onDismiss)
+            onDismiss();
+    }
+    else if (key.getKeyCode() == juce::KeyPress::tabKey)
+    {
+        if (auto* focused = getCurrentlyFocusedComponent();
+            focused != nullptr && focused != this && isParentOf (focused))
+            focused->moveKeyboardFocusToSibling (!key.getModifiers().isShiftDown());
+    }
     return true;
 }
 

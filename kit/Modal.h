@@ -43,7 +43,11 @@ public:
     // A row button's width: at least 72, else its label in the font its look-and-feel draws it with, plus 28.
     static int buttonWidth (juce::TextButton& button, int height);
 
+    // While shown, the dialog owns the keyboard, the wheel and pinches: whatever it does not use itself
+    // (Escape, Tab between its own controls) stops here, never reaching the window behind it.
     bool keyPressed (const juce::KeyPress& key) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    void mouseMagnify (const juce::MouseEvent&, float) override {}
     void resized() override;
     void paint (juce::Graphics& g) override;
     void lookAndFeelChanged() override;

@@ -56,6 +56,7 @@ void Renderer::deleteProgram()
 {
     program.reset();
     projectionLocation = -1;
+    glowOverLocation = -1;
 }
 
 juce::String Renderer::create (juce::OpenGLContext& context)
@@ -84,6 +85,7 @@ juce::String Renderer::create (juce::OpenGLContext& context)
         return message;
     }
     projectionLocation = glGetUniformLocation (program->getProgramID(), "projection");
+    glowOverLocation = glGetUniformLocation (program->getProgramID(), "glowOver");
 
     glGenVertexArrays (1, &vertexArray);
     glGenBuffers (1, &vertexBuffer);
@@ -169,6 +171,8 @@ bool Renderer::render (const Scene* scene, double renderingScale)
 
     program->use();
     glUniformMatrix4fv (projectionLocation, 1, GL_FALSE, scene->projection.data());
+    // A light background cannot be lit any further: there the glow covers in its own colour.
+    glUniform1f (glowOverLocation, background.getPerceivedBrightness() > 0.5f ? 1.0f : 0.0f);
     glBindVertexArray (vertexArray);
     glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
     // The parts go up as they are, one after the other; the order says which triangle comes when.

@@ -65,6 +65,7 @@ private:
     GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
     std::vector<GLuint> indices; // the drawing order, three per triangle
     GLint projectionLocation = -1;
+    GLint glowOverLocation = -1;
     std::atomic<int> ownErrors { 0 }, foreignErrors { 0 }, framesDrawn { 0 };
 };
 } // namespace kestrovane

@@ -27,12 +27,16 @@ void main()
 )";
 
 // Output is premultiplied for blending with ONE, ONE_MINUS_SRC_ALPHA. Emissive materials write alpha 0,
-// which makes them purely additive. Every pow base is clamped to 0..1 (a negative base is undefined in
-// GLSL, and rounding can push 1 - |n.z| just below zero), and so is the final alpha.
+// which makes them purely additive, over a dark background; over a light one (glowOver 1) added light
+// would turn white, so there they cover with their own colour instead, as far as their energy reaches. Every pow base
+// is clamped to 0..1 (a negative base is undefined in GLSL, and rounding can push 1 - |n.z| just below zero), and so is
+// the final alpha.
 inline constexpr const char* fragment = R"(
 in vec3 surfaceNormal;
 in vec4 surfaceColour;
 flat in float surfaceMaterial;
+
+uniform float glowOver;
 
 out vec4 fragmentColour;
 
@@ -70,7 +74,14 @@ void main()
             energy *= falloff * falloff;
         }
         float noise = fract (43758.5453 * sin (12.9898 * gl_FragCoord.x + 78.233 * gl_FragCoord.y));
-        fragmentColour = vec4 (c.rgb * energy * 1.4 + vec3 ((noise - 0.5) * (2.0 / 255.0)), 0.0);
+        vec3 dither = vec3 ((noise - 0.5) * (2.0 / 255.0));
+        if (glowOver > 0.5)
+        {
+            float cover = clamp (energy * 2.0, 0.0, 1.0);
+            fragmentColour = vec4 (clamp (c.rgb, 0.0, 1.0) * cover + dither * cover, cover);
+            return;
+        }
+        fragmentColour = vec4 (c.rgb * energy * 1.4 + dither, 0.0);
         return;
     }
 

@@ -201,7 +201,8 @@ void WorkspaceView::Impl::clickInflexionTool()
     if (!hoverGhost.valid)
     {
         buildScene();
-        setStatus (toolHint());
+        // The hint says why nothing was placed; after a click it stays as the click's answer.
+        showResult (toolHint());
         return;
     }
     const auto ghost = hoverGhost;

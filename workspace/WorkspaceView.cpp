@@ -265,6 +265,11 @@ juce::String WorkspaceView::getStatusText() const
     return impl->statusText;
 }
 
+juce::String WorkspaceView::getStatusMessage() const
+{
+    return isRendererFailure (impl->rendererStatus) ? impl->rendererStatus : impl->statusResult;
+}
+
 juce::StringArray WorkspaceView::getControlHints() const
 {
     return impl->controlHints();
@@ -408,11 +413,14 @@ void WorkspaceView::Impl::syncFromDocument()
 
     updateCallouts (clock());
 
-    // The build below shows the new status too.
-    if (statusText.isEmpty() || workspaceChanged)
+    // A result speaks of the document and selection it was given for: an edit, undo, selection or travel since
+    // ends it.
+    if (workspaceChanged || document.state.revision != statusRevision || document.selection != statusSelection)
+        statusResult = {};
     {
+        // The build below shows the new status too.
         const juce::ScopedValueSetter<bool> once (refreshing, true);
-        setStatus (toolHint());
+        refreshStatus();
     }
 
     buildScene();
@@ -420,16 +428,32 @@ void WorkspaceView::Impl::syncFromDocument()
 
 void WorkspaceView::Impl::setStatus (const juce::String& text)
 {
+    showResult (text == toolHint() ? juce::String() : text);
+}
+
+void WorkspaceView::Impl::showResult (const juce::String& text)
+{
+    statusResult = text;
+    statusRevision = document.state.revision;
+    statusSelection = document.selection;
+    refreshStatus();
+}
+
+void WorkspaceView::Impl::refreshStatus()
+{
+    const auto behind = statusResult.isNotEmpty() ? statusResult : hoverHint.isNotEmpty() ? hoverHint : toolHint();
     const auto failure = isRendererFailure (rendererStatus);
-    const auto shown = failure ? rendererStatus : text;
+    const auto shown = failure ? rendererStatus : behind;
     // Under a renderer failure the line stays, but the tool and modes behind it still change, and the
     // shell keeps its tool buttons and chips in step through the hook.
-    const auto changedBehind = failure && text != rendererStatus && text != statusBehindFailure;
-    if (!failure || text != rendererStatus)
-        statusBehindFailure = failure ? text : juce::String();
-    if (shown == statusText && !changedBehind)
+    const auto changedBehind = failure && behind != statusBehindFailure;
+    statusBehindFailure = failure ? behind : juce::String();
+    // A hint that becomes a click's answer reads the same but is reported: the shell shows answers apart.
+    const auto message = owner.getStatusMessage();
+    if (shown == statusText && message == reportedMessage && !changedBehind)
         return;
     statusText = shown;
+    reportedMessage = message;
     if (owner.onStatusChanged)
         owner.onStatusChanged (statusText);
     if (!refreshing)

@@ -79,8 +79,13 @@ public:
     juce::String getPlacementAxisId() const;
     double getPlacementAxisPosition() const;
 
+    // A message from elsewhere (the inspector, the updater): it stays in the status line until the next action.
     void showHint (const juce::String& text);
+    // The status line: the renderer's failure, a standing result or message, else the current hint.
     juce::String getStatusText() const;
+    // What the status line says beyond the hints: the renderer's failure, or the last result, refusal or
+    // message while no later action replaced it; else empty.
+    juce::String getStatusMessage() const;
     juce::StringArray getControlHints() const;
 
     void mouseMove (const juce::MouseEvent&) override;

@@ -57,7 +57,13 @@ public:
     // Lifecycle and refresh.
     void attachContext();
     void syncFromDocument();
+    // An action's status: any text but the plain tool hint is a result that stays until the next action.
     void setStatus (const juce::String& text);
+    // A result even when it reads as the tool hint (a refused click that the hint explains).
+    void showResult (const juce::String& text);
+    // Shows the renderer's failure, else the standing result, else the hover's hint, else the tool hint.
+    // Hovers, frames and the renderer's hand-off only come here: they are no actions.
+    void refreshStatus();
     void buildScene();
     SceneInputs makeSceneInputs() const;
     FrameCamera frameCamera() const;
@@ -222,6 +228,11 @@ public:
     juce::String lastWorkspaceId, lastRootId;
     juce::String hoveredInflexionId;
     juce::String statusText;
+    juce::String statusResult; // the last result, refusal or notice; empty while only a hint is shown
+    std::uint64_t statusRevision = 0; // the document revision and selection the result was given for
+    Selection statusSelection;
+    juce::String reportedMessage; // getStatusMessage as onStatusChanged last reported it
+    juce::String hoverHint; // what the pointer's place says, e.g. over an enterable label
     juce::String statusBehindFailure; // the text a renderer failure is shown instead of
     Selection lastSelection;
     Vec3 lastSelectedCentre;

@@ -280,7 +280,10 @@ void WorkspaceView::Impl::updateHover (juce::Point<float> mouse, bool withStatus
         updateCursor();
 
     if (withStatus)
-        setStatus (overEnterableLabel ? juce::String (enterHintText) : toolHint());
+    {
+        hoverHint = overEnterableLabel ? juce::String (enterHintText) : juce::String();
+        refreshStatus();
+    }
 }
 } // namespace kestrovane
 
@@ -309,7 +312,8 @@ void WorkspaceView::mouseExit (const juce::MouseEvent&)
     impl->settleAnimations();
     impl->mouseInside = false;
     impl->clearHover();
-    impl->setStatus (impl->toolHint());
+    impl->hoverHint = {};
+    impl->refreshStatus();
     impl->buildScene();
 }
 

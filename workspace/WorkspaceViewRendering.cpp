@@ -50,7 +50,7 @@ void WorkspaceView::Impl::handleAsyncUpdate()
         const std::scoped_lock lock (sceneMutex);
         rendererStatus = postedRendererStatus;
     }
-    setStatus (rendererStatus.isNotEmpty() ? rendererStatus : toolHint());
+    refreshStatus();
     buildScene();
     if (isRendererFailure (rendererStatus))
         failRenderer();

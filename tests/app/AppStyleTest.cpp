@@ -214,3 +214,62 @@ TEST (AppStyle, AnEditorShowsTheAccentOutlineOnlyWhileFocusedAndEditable)
     EXPECT_TRUE (coloursNear (edgePixel(), unfocused, 3));
     host.setLookAndFeel (nullptr);
 }
+
+// Selected text read back from the pixels: the ink of its glyphs on the highlight behind them, in a text editor
+// after select-all and in a slider's value box opened for typing.
+TEST (AppStyle, SelectedTextReadsOnItsHighlightInBothAppearances)
+{
+    for (const auto mode : bothAppearances())
+    {
+        ScopedThemeMode theme (mode);
+        AppStyle style;
+        juce::Component host;
+        host.setLookAndFeel (&style);
+        juce::TextEditor editor;
+        juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
+        host.addAndMakeVisible (editor);
+        host.addAndMakeVisible (slider);
+        editor.setFont (juce::FontOptions (24.0f));
+        editor.setText ("HHHH");
+        editor.setBounds (10, 10, 160, 36);
+        slider.setRange (0.0, 10.0);
+        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 80, 30);
+        slider.setValue (8.888);
+        slider.setBounds (10, 60, 240, 30);
+        TestWindow window (host, 280, 110);
+
+        slider.showTextBox();
+        auto* box = dynamic_cast<juce::Label*> (slider.getChildren().getLast());
+        ASSERT_NE (box, nullptr);
+        auto* boxEditor = box->getCurrentTextEditor();
+        ASSERT_NE (boxEditor, nullptr);
+        const auto check = [&] (juce::TextEditor& e, const char* name) {
+            SCOPED_TRACE (appearanceName (mode) + " " + name);
+            e.grabKeyboardFocus();
+            e.selectAll();
+            ASSERT_TRUE (pumpUntil ([&] { return e.hasKeyboardFocus (true); }, 2000));
+            juce::Image image (juce::Image::RGB, host.getWidth(), host.getHeight(), true);
+            {
+                juce::Graphics g (image);
+                g.fillAll (Theme::panelFill (1.0f));
+                host.paintEntireComponent (g, true);
+            }
+            const auto area = (e.getTextBounds ({ 0, e.getTotalNumChars() }).getBounds() +
+                               host.getLocalPoint (&e, juce::Point<int>()))
+                                  .reduced (1);
+            ASSERT_FALSE (area.isEmpty());
+            const auto highlight = image.getPixelAt (area.getX(), area.getY());
+            auto ink = highlight;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (const auto p = image.getPixelAt (x, y); contrast (p, highlight) > contrast (ink, highlight))
+                        ink = p;
+            EXPECT_GE (contrast (ink, highlight), 4.5)
+                << ink.toDisplayString (false) << " on " << highlight.toDisplayString (false);
+            saveScreenshot (image, "app-selected-text-" + juce::String (name) + "-" + appearanceName (mode) + ".png");
+        };
+        check (editor, "editor");
+        check (*boxEditor, "value-box");
+        host.setLookAndFeel (nullptr);
+    }
+}

@@ -1,5 +1,6 @@
 #include "app/FloatingBars.h"
 #include "app/AppStyle.h"
+#include "app/StatusLine.h"
 #include "app/StyleWidgets.h"
 #include "tests/app/Screenshots.h"
 #include "tests/kit/Painting.h"
@@ -284,4 +285,53 @@ TEST (StyleWidgets, TheBlackCrayonStandsOutInBothAppearances)
         EXPECT_GT (std::abs (rim.getPerceivedBrightness() - panel.getPerceivedBrightness()), 0.08f)
             << rim.toDisplayString (true);
     }
+}
+
+// A short text in a one-line pill hugging it at the bottom left; a longer one over two lines and the whole
+// width; a text too long even for that ends in an ellipsis. Painted in both appearances.
+TEST (StatusLine, HugsShortTextsWrapsLongOnesAndEndsTheRestWithAnEllipsis)
+{
+    const juce::String shortText = "Edge added; style and name it in the inspector.";
+    const juce::String longText = "Nothing to paint here; click an axis, edge or inflexion, or Esc to drop the "
+                                  "brush. Style painted; click to keep painting.";
+    StatusLine line;
+    line.setSize (420, StatusLine::areaHeight);
+    EXPECT_FALSE (line.isVisible());
+
+    line.setMessage (shortText);
+    EXPECT_TRUE (line.isVisible());
+    const auto pill = line.getPillBounds();
+    EXPECT_EQ (pill.getHeight(), StatusLine::lineHeight);
+    EXPECT_EQ (pill.getBottom(), line.getHeight());
+    EXPECT_EQ (pill.getX(), 0);
+    EXPECT_LT (pill.getWidth(), line.getWidth());
+    EXPECT_TRUE (line.showsWholeMessage());
+
+    line.setMessage (longText);
+    EXPECT_EQ (line.getPillBounds(), line.getLocalBounds());
+    EXPECT_TRUE (line.showsWholeMessage());
+
+    line.setMessage (longText + " " + longText + " " + longText);
+    EXPECT_FALSE (line.showsWholeMessage());
+
+    for (const auto mode : bothAppearances())
+    {
+        ScopedThemeMode theme (mode);
+        juce::Image sheet (juce::Image::ARGB, 440, 3 * (StatusLine::areaHeight + 8), true);
+        juce::Graphics g (sheet);
+        g.fillAll (Theme::background());
+        auto y = 4;
+        for (const auto& text : { shortText, longText, longText + " " + longText + " " + longText })
+        {
+            line.setMessage (text);
+            juce::Graphics::ScopedSaveState save (g);
+            g.setOrigin ({ 10, y });
+            line.paintEntireComponent (g, true);
+            y += StatusLine::areaHeight + 8;
+        }
+        saveScreenshot (sheet, "app-status-line-" + appearanceName (mode) + ".png");
+    }
+
+    line.setMessage ({});
+    EXPECT_FALSE (line.isVisible());
 }

@@ -781,5 +781,39 @@ TEST (MainComponentDialogs, QuestionBoxShowsOverTheWorkspace)
     }
     Theme::setMode (Theme::ThemeMode::light);
 }
+
+// JUCE's own file chooser, a desktop window without a look-and-feel of its own, in the editor's appearance: its
+// pixels read back from the screen are light in the light appearance and dark in the dark one.
+TEST (MainComponentDialogs, TheFileChooserTakesTheAppearance)
+{
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        Editor editor;
+        editor.impl().chooseAndOpen();
+        ASSERT_TRUE (pumpUntil ([] { return findShowing<juce::FileChooserDialogBox>() != nullptr; }, 5000));
+        auto* box = findShowing<juce::FileChooserDialogBox>();
+        pumpMessages (400);
+        const auto screen = captureScreen (box->getScreenBounds());
+        ASSERT_TRUE (screen.isValid());
+        double brightness = 0.0;
+        for (int y = 0; y < screen.getHeight(); y += 4)
+            for (int x = 0; x < screen.getWidth(); x += 4)
+                brightness += screen.getPixelAt (x, y).getPerceivedBrightness();
+        brightness /= (double) ((screen.getHeight() + 3) / 4) * (double) ((screen.getWidth() + 3) / 4);
+        if (mode == Theme::ThemeMode::dark)
+        {
+            EXPECT_LT (brightness, 0.35);
+        }
+        else
+        {
+            EXPECT_GT (brightness, 0.65);
+        }
+        saveScreenshot (screen, "app-file-chooser-" + appearanceName (mode) + ".png");
+        findButton (*box, "Cancel")->triggerClick();
+        pumpMessages (50);
+    }
+    Theme::setMode (Theme::ThemeMode::light);
+}
 } // namespace
 } // namespace kestrovane::testing

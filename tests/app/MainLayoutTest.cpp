@@ -95,5 +95,27 @@ TEST (MainLayout, Extremes)
     EXPECT_EQ (layoutAt (700, 100, 1.0f, 0, 200).rail.getY(), 0);
     EXPECT_EQ (layoutAt (1200, 800, 1.0f, -5).hintBar.getWidth(), 0);
 }
+
+// The status line's area sits above the bottom bars and between the toolbars, clear of every bar and of the
+// sidebar at every size, open or closed.
+TEST (MainLayout, TheStatusLineIsClearOfEveryBar)
+{
+    for (const auto size : { juce::Point<int> (1200, 800), juce::Point<int> (960, 720), juce::Point<int> (700, 500),
+                             juce::Point<int> (2400, 1400) })
+        for (const auto progress : { 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (size.toString() + " " + juce::String (progress));
+            const auto l = layoutAt (size.x, size.y, progress);
+            EXPECT_EQ (l.statusLine.getHeight(), StatusLine::areaHeight);
+            EXPECT_GT (l.statusLine.getWidth(), 0);
+            EXPECT_LE (l.statusLine.getWidth(), 720);
+            for (const auto& bar : { l.hintBar, l.doneBar, l.editBar, l.viewBar, l.leftToolbar, l.rightToolbar })
+                EXPECT_FALSE (l.statusLine.intersects (bar)) << bar.toString();
+            if (l.panelVisible && !l.compact)
+            {
+                EXPECT_FALSE (l.statusLine.intersects (l.panel));
+            }
+        }
+}
 } // namespace
 } // namespace kestrovane

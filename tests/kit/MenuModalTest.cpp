@@ -198,7 +198,8 @@ TEST (MenuModal, KeysMoveOverSeparatorsStopAtTheEndsAndChooseOnlyEnabledRows)
         EXPECT_EQ (list.getHoverRow(), step.hover);
         EXPECT_EQ (open.chosen, step.chosen);
     }
-    EXPECT_FALSE (open.key ('a'));
+    // Keys the menu does not use stop at it: the window behind it never hears of them.
+    EXPECT_TRUE (open.key ('a'));
     EXPECT_EQ (open.closes, 0);
     EXPECT_TRUE (open.key (juce::KeyPress::escapeKey));
     EXPECT_EQ (open.closes, 1);

@@ -139,7 +139,9 @@ TEST (Modal, EscapeDismissesThroughTheHookAndIsConsumedWithoutOne)
     modal.onDismiss = [&] { ++dismissals; };
     EXPECT_TRUE (pointer.key (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (dismissals, 1);
-    EXPECT_FALSE (pointer.key (juce::KeyPress ('a')));
+    // Every other key stops at the dialog: the window behind it never hears of it.
+    EXPECT_TRUE (pointer.key (juce::KeyPress ('a')));
+    EXPECT_TRUE (pointer.key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_EQ (dismissals, 1);
     EXPECT_TRUE (modal.isVisible()) << "the owner hides the dialog, not the dialog itself";
 }

@@ -1,5 +1,6 @@
 #include "updater/UpdateBox.h"
 
+#include "kit/Theme.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -235,4 +236,52 @@ TEST (UpdateBox, EveryWayOfClosingGivesTheSafeChoiceAndButtonsTheirIndex)
         EXPECT_EQ (*answer, 0);
         EXPECT_TRUE (gone (alert));
     }
+}
+
+// The warning and question icons whole inside the box: the pixels along its top and left edges are the
+// box's own fill, and the icon shows below and right of them. Painted in both appearances.
+TEST (UpdateBox, IconsAreDrawnWholeInsideTheBox)
+{
+    Owner owner;
+    for (const auto dark : { false, true })
+        for (const auto type : { juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::QuestionIcon })
+        {
+            const auto name = juce::String (type == juce::MessageBoxIconType::WarningIcon ? "warning" : "question") +
+                              (dark ? "-dark" : "-light");
+            SCOPED_TRACE (name);
+            Theme::setMode (dark ? Theme::ThemeMode::dark : Theme::ThemeMode::light);
+            UpdateBox box;
+            box.icon = type;
+            box.title = "Kestrovane";
+            box.message = "The document could not be saved.";
+            kestrovane::showUpdateBox (box, &owner.component, nullptr);
+            ASSERT_TRUE (pumpUntil ([] { return shownBox() != nullptr; }));
+            juce::Component::SafePointer<juce::AlertWindow> alert (shownBox());
+            const auto image = alert->createComponentSnapshot (alert->getLocalBounds(), true, 1.0f);
+            const auto fill = alert->findColour (juce::AlertWindow::backgroundColourId);
+            const auto near = [] (juce::Colour a, juce::Colour b) {
+                return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+                           std::abs (a.getBlue() - b.getBlue()) <=
+                       6;
+            };
+            int edgeInk = 0, iconInk = 0;
+            for (int i = 6; i < 100; ++i)
+            {
+                edgeInk += near (image.getPixelAt (i, 4), fill) ? 0 : 1;
+                edgeInk += near (image.getPixelAt (4, i), fill) ? 0 : 1;
+            }
+            for (int y = 20; y < 80; ++y)
+                for (int x = 10; x < 70; ++x)
+                    iconInk += near (image.getPixelAt (x, y), fill) ? 0 : 1;
+            EXPECT_EQ (edgeInk, 0) << "the icon runs into the box's edge";
+            EXPECT_GT (iconInk, 400) << "no icon";
+            juce::FileOutputStream out (
+                kestrovane::testing::outputFolder().getChildFile ("update-box-icon-" + name + ".png"));
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (image, out);
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            ASSERT_TRUE (gone (alert));
+        }
+    Theme::setMode (Theme::ThemeMode::light);
 }

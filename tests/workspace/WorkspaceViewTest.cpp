@@ -380,5 +380,54 @@ TEST (WorkspaceView, SilentRendererTimesOut)
     s.show();
     testing::expectRendererFailureShown (s, rendererText::silent, "workspace-failure-silent.png");
 }
+
+// Glow-styled elements keep their colour in both appearances: additive light over the dark background, and in
+// the light one, where added light turns white, a cover in their own hue. Read from the OpenGL frame itself.
+TEST (WorkspaceView, GlowKeepsItsHueInBothAppearances)
+{
+    ThemeModeGuard restore;
+    ShownView s (WorkspaceView::defaultPixelFormat(), 640, 480);
+    testing::TreeBuilder tree { s.document };
+    const juce::Colour lilac (209, 147, 243);
+    const auto lamp = tree.addChild (tree.root(), { -4.0, 0.0, 0.0 }, 1.5, "Lamp");
+    const auto post = tree.addChild (tree.root(), { 4.0, 0.0, 0.0 }, 0.45, "Post");
+    tree.addAxis (tree.root(), { 0.0, 1.0, 0.0 });
+    auto* root = s.document.state.nodes.edit (tree.root());
+    root->axes[0].properties.style = 2;
+    root->axes[0].properties.colour = lilac;
+    root->edges.push_back ({ "e1", lamp, post, { {}, {}, lilac, 2 } });
+    s.document.state.nodes.edit (lamp)->properties.style = 2;
+    s.document.state.nodes.edit (lamp)->properties.colour = lilac;
+    lookFromTheFront (s);
+    s.show();
+    ASSERT_TRUE (s.waitUntilHealthy());
+
+    const struct
+    {
+        const char* name;
+        Vec3 point;
+    } samples[] = { { "inflexion", { -4.0, 0.0, 0.0 } }, { "edge", { 2.0, 0.0, 0.0 } }, { "axis", { 0.0, 4.0, 0.0 } } };
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        ASSERT_TRUE (s.waitForNewFrame());
+        const auto frame = s.readFrame();
+        ASSERT_TRUE (frame.isValid());
+        const auto background = Theme::background();
+        for (const auto& sample : samples)
+        {
+            SCOPED_TRACE (juce::String (mode == Theme::ThemeMode::dark ? "dark " : "light ") + sample.name);
+            const auto at = s.impl().projection().toScreen (sample.point).roundToInt();
+            const auto pixel = frame.getPixelAt (at.x, at.y);
+            EXPECT_GT (colourDistance (pixel, background), 30) << pixel.toDisplayString (false);
+            EXPECT_GT (colourDistance (pixel, juce::Colours::white), 30) << pixel.toDisplayString (false);
+            auto hueDifference = std::abs (pixel.getHue() - lilac.getHue()) * 360.0f;
+            hueDifference = std::min (hueDifference, 360.0f - hueDifference);
+            EXPECT_LE (hueDifference, 20.0f) << pixel.toDisplayString (false);
+            EXPECT_GT (pixel.getSaturation(), 0.15f) << pixel.toDisplayString (false);
+        }
+        saveScreenshot (frame, mode == Theme::ThemeMode::dark ? "workspace-glow-dark.png" : "workspace-glow-light.png");
+    }
+}
 } // namespace
 } // namespace kestrovane
