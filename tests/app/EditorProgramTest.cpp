@@ -242,12 +242,15 @@ TEST_F (EditorProgram, AnUnwritableSettingsFileIsReportedWhileTheLabelsStillTogg
     // Each failed write is reported in a box of the editor's own, answered with Return.
     const auto answerBox = [&] (const juce::String& shot) {
         juce::String box;
-        EXPECT_TRUE (waitUntil ([&] {
-            for (const auto& w : windowsNamed ("Kestrovane"))
-                if (windowName (w) == "Kestrovane")
-                    box = w;
-            return box.isNotEmpty();
-        }));
+        // The first box comes as the document opens, which under load can take most of a minute.
+        EXPECT_TRUE (waitUntil (
+            [&] {
+                for (const auto& w : windowsNamed ("Kestrovane"))
+                    if (windowName (w) == "Kestrovane")
+                        box = w;
+                return box.isNotEmpty();
+            },
+            60000));
         if (box.isEmpty())
             return;
         settledPixels ("root", shot);
