@@ -2,6 +2,7 @@
 
 #include "kit/LedToolButton.h"
 #include "kit/NotchToolbar.h"
+#include "kit/OverlayFocus.h"
 #include "kit/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -130,6 +131,8 @@ private:
     int contentWidth = 560;
     int contentHeight = 600;
     juce::Rectangle<int> boxBounds;
+
+    OverlayFocus focusKeeper { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MenuModal)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/OverlayFocus.h"
 #include "kit/Tabs.h"
 #include "kit/Theme.h"
 
@@ -66,6 +67,8 @@ private:
     int contentWidth = 560;
     int contentHeight = 440;
     juce::Rectangle<int> boxBounds;
+
+    OverlayFocus focusKeeper { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Modal)
 };

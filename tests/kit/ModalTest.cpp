@@ -1,6 +1,7 @@
 #include "kit/Modal.h"
 #include "tests/kit/Painting.h"
 #include "tests/kit/Pointer.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,29 @@ TEST (Modal, EscapeDismissesThroughTheHookAndIsConsumedWithoutOne)
     EXPECT_TRUE (pointer.key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_EQ (dismissals, 1);
     EXPECT_TRUE (modal.isVisible()) << "the owner hides the dialog, not the dialog itself";
+}
+
+TEST (Modal, TakesTheKeyboardBackFromWhatIsBehindItWhileShown)
+{
+    // What the window hands the focus to when it is activated again, behind the dialog.
+    juce::Component host, behind;
+    behind.setWantsKeyboardFocus (true);
+    host.addAndMakeVisible (behind);
+    Modal modal;
+    host.addAndMakeVisible (modal);
+    TestWindow window (host, 400, 300);
+    behind.setBounds (0, 0, 50, 50);
+    modal.setBounds (host.getLocalBounds());
+    modal.grabKeyboardFocus();
+    ASSERT_TRUE (modal.hasKeyboardFocus (false));
+
+    behind.grabKeyboardFocus();
+    EXPECT_TRUE (pumpUntil ([&] { return modal.hasKeyboardFocus (true); }, 2000));
+
+    modal.setVisible (false);
+    behind.grabKeyboardFocus();
+    pumpMessages (50);
+    EXPECT_TRUE (behind.hasKeyboardFocus (false)) << "a hidden dialog leaves the focus where it goes";
 }
 
 TEST (Modal, PaintsTheScrimAndTheBoxInBothAppearances)
