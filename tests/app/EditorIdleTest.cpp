@@ -28,7 +28,11 @@ TEST (EditorIdle, AnOpenDocumentWithNothingMovingWakesRarely)
     std::printf ("idle editor: %.2f%% of a core, %.1f wakeups and %.1f preemptions a second\n", use.cpuPercent,
                  use.wakeupsPerSecond, use.preemptionsPerSecond);
     // The switches the editor asks for itself are its wakeups; preemption depends on what else the machine runs.
-    EXPECT_LT (use.wakeupsPerSecond, 50.0);
+    // The goal is the shipped build's: the instrumented one only reports its figure.
+    if (!underSanitizers())
+    {
+        EXPECT_LT (use.wakeupsPerSecond, 50.0);
+    }
 
     process.signal (SIGTERM);
     EXPECT_EQ (process.waitForExit(), 0);

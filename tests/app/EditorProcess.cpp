@@ -47,6 +47,15 @@ constexpr juce::uint32 waitScale = 2;
 #endif
 } // namespace
 
+bool underSanitizers()
+{
+#if defined(KESTROVANE_ADDRESS_SANITIZER)
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool waitUntil (const std::function<bool()>& predicate, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + waitScale * (juce::uint32) timeoutMs;

@@ -11,6 +11,9 @@ namespace kestrovane::testing
 // Runs a command to its end and gives its standard output; -1 as the exit code when it could not start.
 int runCommand (const juce::StringArray& command, juce::String* output = nullptr);
 
+// Whether this is the sanitizer build, whose editor starts, draws and idles as no shipped one does.
+bool underSanitizers();
+
 // Waits until the predicate holds, checking every 50 ms; its last value.
 bool waitUntil (const std::function<bool()>& predicate, int timeoutMs = 20000);
 
