@@ -204,7 +204,7 @@ void WorkspaceView::Impl::showEnterHint()
 
     const Document::Node* chosen = nullptr;
     if (const auto* workspace = workspaceNode())
-        chosen = document.findNode (chooseEnterHintChild (document, *workspace, projection()));
+        chosen = document.findNode (chooseEnterHintChild (document, *workspace, projection(), &workspaceChildren()));
     if (chosen != nullptr)
         calloutAnimations.push_back (makeCallout (chosen->id, calloutOnRightSide (chosen->position), clock(), true));
 
@@ -236,8 +236,8 @@ juce::String WorkspaceView::Impl::calloutDetail (const Document::Node& node) con
     if (axis == nullptr || !axis->usePercentage)
         return {};
     auto sum = 0.0;
-    for (const auto& id : parent->children)
-        if (const auto* sibling = document.findNode (id); sibling != nullptr && sibling->axisId == node.axisId)
+    for (const auto* sibling : childNodes.of (document, *parent))
+        if (sibling->axisId == node.axisId)
             sum += sibling->radius;
     if (!(sum > 0.0))
         return {};

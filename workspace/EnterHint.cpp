@@ -118,7 +118,7 @@ private:
 } // namespace
 
 juce::String chooseEnterHintChild (const Document& document, const Document::Node& workspace,
-                                   const Projection& projection)
+                                   const Projection& projection, const ChildNodes::List* childNodes)
 {
     const auto w = projection.getWidth(), h = projection.getHeight();
     const auto s = projection.getScale();
@@ -127,22 +127,25 @@ juce::String chooseEnterHintChild (const Document& document, const Document::Nod
     std::vector<Child> children;
     children.reserve (workspace.children.size());
     std::vector<Candidate> candidates;
-    for (const auto& id : workspace.children)
-    {
-        const auto* node = document.findNode (id);
-        if (node == nullptr)
-            continue;
+    const auto consider = [&] (const Document::Node* node) {
         const auto centre = projection.toScreen (node->position);
         children.push_back ({ node, centre });
         const auto radius = s * node->radius;
         if (!(radius >= 0.6))
-            continue;
+            return;
         const juce::Point<double> clamped (std::clamp (centre.x, 0.0, w - 1.0), std::clamp (centre.y, 0.0, h - 1.0));
         if (!(centre.getDistanceFrom (clamped) <= radius))
-            continue;
+            return;
         candidates.push_back (
             { centre.getDistanceSquaredFrom (viewCentre), children.size() - 1, clamped.toFloat().toDouble() });
-    }
+    };
+    if (childNodes != nullptr)
+        for (const auto* node : *childNodes)
+            consider (node);
+    else
+        for (const auto& id : workspace.children)
+            if (const auto* node = document.findNode (id))
+                consider (node);
     if (candidates.empty())
         return {};
     std::sort (candidates.begin(), candidates.end(), [] (const Candidate& a, const Candidate& b) {
@@ -166,7 +169,7 @@ juce::String chooseEnterHintChild (const Document& document, const Document::Nod
             }
         });
         const auto* node = children[candidate.index].node;
-        if (first != nullptr && first->id == node->id)
+        if (first != nullptr && first == node)
             return node->id;
     }
     return {};

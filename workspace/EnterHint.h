@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/Camera.h"
+#include "workspace/ChildNodes.h"
 
 namespace kestrovane
 {
@@ -14,5 +15,5 @@ namespace kestrovane
     so a workspace of many children costs about n log n rather than n squared.
 */
 juce::String chooseEnterHintChild (const Document& document, const Document::Node& workspace,
-                                   const Projection& projection);
+                                   const Projection& projection, const ChildNodes::List* children = nullptr);
 } // namespace kestrovane

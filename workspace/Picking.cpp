@@ -135,30 +135,34 @@ double rayEntry (const Vec3& origin, const Vec3& view, const Document::Node& chi
     return entry >= 0.0 && std::isfinite (entry) ? entry : std::numeric_limits<double>::infinity();
 }
 
-Picker::Picker (const Document& d, const Document::Node& w, const Projection& p)
+Picker::Picker (const Document& d, const Document::Node& w, const Projection& p, const ChildNodes::List* c)
     : document (d)
     , workspace (w)
     , projection (p)
+    , children (c)
 {}
 
 juce::String Picker::pickInflexion (juce::Point<double> mouse) const
 {
     const auto& view = projection.getBasis().view;
     const auto origin = projection.fromScreen (mouse);
-    const juce::String* best = nullptr;
+    const Document::Node* best = nullptr;
     auto bestDistance = std::numeric_limits<double>::infinity();
-    for (const auto& id : workspace.children)
-    {
-        const auto* child = document.findNode (id);
-        if (child == nullptr)
-            continue;
-        if (const auto entry = rayEntry (origin, view, *child); entry < bestDistance)
+    const auto consider = [&] (const Document::Node& child) {
+        if (const auto entry = rayEntry (origin, view, child); entry < bestDistance)
         {
             bestDistance = entry;
-            best = &id;
+            best = &child;
         }
-    }
-    return best != nullptr ? *best : juce::String();
+    };
+    if (children != nullptr)
+        for (const auto* child : *children)
+            consider (*child);
+    else
+        for (const auto& id : workspace.children)
+            if (const auto* child = document.findNode (id))
+                consider (*child);
+    return best != nullptr ? best->id : juce::String();
 }
 
 const Document::Axis* Picker::pickAxis (juce::Point<double> mouse, double& along) const

@@ -2,6 +2,7 @@
 
 #include "workspace/Callouts.h"
 #include "workspace/Camera.h"
+#include "workspace/ChildNodes.h"
 
 namespace kestrovane
 {
@@ -48,7 +49,9 @@ double rayEntry (const Vec3& origin, const Vec3& view, const Document::Node& chi
 class Picker
 {
 public:
-    Picker (const Document& document, const Document::Node& workspace, const Projection& projection);
+    // With children, the workspace's child records as ChildNodes gives them (else they are looked up by id).
+    Picker (const Document& document, const Document::Node& workspace, const Projection& projection,
+            const ChildNodes::List* children = nullptr);
 
     // The child whose sphere the view ray enters first; the earlier child wins exact ties.
     juce::String pickInflexion (juce::Point<double> mouse) const;
@@ -78,5 +81,6 @@ private:
     const Document& document;
     const Document::Node& workspace;
     const Projection& projection;
+    const ChildNodes::List* children;
 };
 } // namespace kestrovane

@@ -84,6 +84,10 @@ std::shared_ptr<Scene> SceneBuilder::build (const Document& document, const Scen
     scene->projection[15] = 1.0f;
 
     deepestLevel = 0;
+    const auto find = [&] (const juce::String& id) { return id.isNotEmpty() ? document.findNode (id) : nullptr; };
+    marked.selected = inputs.selection.kind == Selection::Kind::inflexion ? find (inputs.selection.id) : nullptr;
+    marked.hovered = find (inputs.hoveredInflexionId);
+    marked.inner = find (frame.innerId);
     addGrid (inputs);
     walk (document, inputs);
     addToolPreviews (document, inputs);
@@ -95,6 +99,8 @@ std::shared_ptr<Scene> SceneBuilder::build (const Document& document, const Scen
     // Shells of nodes this build did not walk are not kept for later ones.
     for (auto i = shells.begin(); i != shells.end();)
         i = i->second.build == buildNumber ? std::next (i) : shells.erase (i);
+    for (auto i = batches.begin(); i != batches.end();)
+        i = i->second.build == buildNumber ? std::next (i) : batches.erase (i);
     return scene;
 }
 
@@ -152,32 +158,53 @@ void SceneBuilder::walk (const Document& document, const SceneInputs& inputs)
     const auto full = emitter.getBudget();
     const auto childBudget = full > sceneReservedTriangles ? full - sceneReservedTriangles : 0;
     auto planned = false;
-    for (const auto& entry : walked)
+    for (size_t i = 0; i < walked.size();)
     {
-        const auto priority = isPriority (inputs, entry);
+        const auto& entry = walked[i];
+        const auto priority = isPriority (entry);
         if (!planned && !priority)
         {
             childDetail = planChildDetail (
-                inputs, childBudget > emitter.getTriangleCount() ? childBudget - emitter.getTriangleCount() : 0);
+                childBudget > emitter.getTriangleCount() ? childBudget - emitter.getTriangleCount() : 0);
             planned = true;
         }
         emitter.setDetail (priority ? Detail::full : childDetail);
         emitter.setBudget (priority ? full : childBudget);
+        if (!priority && showsOnlyItsShell (entry))
+        {
+            // Siblings walked one after the other, in one slot of their parent's list: one block.
+            auto end = i + 1;
+            const auto slot = entry.index / shellBatchSize;
+            while (end < walked.size() && walked[end].parent == entry.parent &&
+                   walked[end].index / shellBatchSize == slot && !isPriority (walked[end]) &&
+                   showsOnlyItsShell (walked[end]))
+                ++end;
+            emitBatch (inputs, i, end);
+            leftOut = leftOut || emitter.reachedBudget();
+            i = end;
+            continue;
+        }
         walkEntry (document, inputs, entry);
         leftOut = leftOut || (!priority && emitter.reachedBudget());
+        ++i;
     }
     emitter.setDetail (Detail::full);
     emitter.setBudget (full);
 }
 
-bool SceneBuilder::isPriority (const SceneInputs& inputs, const WalkFrame& entry) const
+bool SceneBuilder::isPriority (const WalkFrame& entry) const
 {
-    const auto& id = entry.node->id;
-    return entry.isWorkspace || entry.entered > 0.0 || (id == inputs.frame.innerId && id.isNotEmpty()) ||
-           isSelected (inputs.selection, Selection::Kind::inflexion, id) || id == inputs.hoveredInflexionId;
+    const auto* node = entry.node;
+    return entry.isWorkspace || entry.entered > 0.0 || node == marked.inner || node == marked.selected ||
+           node == marked.hovered;
 }
 
-Detail SceneBuilder::planChildDetail (const SceneInputs& inputs, size_t room) const
+bool SceneBuilder::showsOnlyItsShell (const WalkFrame& entry) const
+{
+    return !entry.isWorkspace && entry.entered <= 0.0 && !(contentStrength (entry, emitter.getScale()) > 0.0);
+}
+
+Detail SceneBuilder::planChildDetail (size_t room) const
 {
     // Upper bounds of the shells alone; axes and edges inside children are few beside them.
     const auto s = emitter.getScale();
@@ -185,14 +212,58 @@ Detail SceneBuilder::planChildDetail (const SceneInputs& inputs, size_t room) co
     {
         size_t estimate = 0;
         for (const auto& entry : walked)
-            if (!isPriority (inputs, entry))
-            {
+            if (!isPriority (entry))
                 estimate += shellTriangles (entry, s, detail);
-            }
         if (estimate <= room)
             return detail;
     }
     return Detail::coarse;
+}
+
+SceneBuilder::ShellKey SceneBuilder::shellKey (const SceneInputs& inputs, const WalkFrame& entry) const
+{
+    const auto& node = *entry.node;
+    const auto hoverHighlights =
+        inputs.linkMode == LinkMode::linkChiralMirror ||
+        (inputs.linkMode == LinkMode::none && (inputs.tool == Tool::interact || inputs.tool == Tool::stylePainter));
+    return { entry.centre,
+             entry.radius,
+             entry.opacity,
+             entry.entered,
+             inputs.frame.highlight,
+             node.properties.colour,
+             inputs.text,
+             inputs.accent,
+             node.properties.style,
+             emitter.getDetail(),
+             entry.isWorkspace,
+             &node == marked.selected,
+             &node == marked.hovered && hoverHighlights };
+}
+
+void SceneBuilder::emitBatch (const SceneInputs& inputs, size_t first, size_t end)
+{
+    batchKeys.clear();
+    for (auto i = first; i < end; ++i)
+        batchKeys.emplace_back (walked[i].node, shellKey (inputs, walked[i]));
+    auto& cached = batches[{ walked[first].parent, walked[first].index }];
+    cached.build = buildNumber;
+    if (cached.block != nullptr && cached.picture == pictureNumber && cached.members == batchKeys &&
+        emitter.addBlock (cached.block))
+        return;
+
+    const auto s = emitter.getScale();
+    size_t expected = 0;
+    for (auto i = first; i < end; ++i)
+        expected += shellTriangles (walked[i], s, emitter.getDetail());
+    emitter.beginBlock (std::move (cached.block), expected);
+    for (auto i = first; i < end; ++i)
+        emitShell (inputs, walked[i], batchKeys[i - first].second);
+    cached.block = emitter.endBlock();
+    cached.members.swap (batchKeys);
+    cached.picture = pictureNumber;
+    if (emitter.reachedBudget())
+        cached.block.reset(); // cut short: not what the children look like
 }
 
 void SceneBuilder::emitShell (const SceneInputs& inputs, const WalkFrame& entry, const ShellKey& key)
@@ -244,30 +315,11 @@ void SceneBuilder::emitShell (const SceneInputs& inputs, const WalkFrame& entry,
 void SceneBuilder::walkEntry (const Document& document, const SceneInputs& inputs, const WalkFrame& entry)
 {
     const auto& node = *entry.node;
-    const auto& frame = inputs.frame;
     const auto s = emitter.getScale();
     const auto R = entry.radius, a = entry.opacity, e = entry.entered;
     const auto& C = entry.centre;
-    const auto highlight = frame.highlight;
-    const auto nodeSelected = isSelected (inputs.selection, Selection::Kind::inflexion, node.id);
-    const auto nodeColour = node.properties.colour;
-
-    const auto hoverHighlights =
-        inputs.linkMode == LinkMode::linkChiralMirror ||
-        (inputs.linkMode == LinkMode::none && (inputs.tool == Tool::interact || inputs.tool == Tool::stylePainter));
-    const ShellKey key { C,
-                         R,
-                         a,
-                         e,
-                         highlight,
-                         nodeColour,
-                         inputs.text,
-                         inputs.accent,
-                         node.properties.style,
-                         emitter.getDetail(),
-                         entry.isWorkspace,
-                         nodeSelected,
-                         node.id == inputs.hoveredInflexionId && hoverHighlights };
+    const auto highlight = inputs.frame.highlight;
+    const auto key = shellKey (inputs, entry);
     // While the picture stays, a shell that shows the same as before is added again as it was drawn.
     auto& cached = shells[&node];
     cached.build = buildNumber;
@@ -350,19 +402,18 @@ void SceneBuilder::pushChildren (const Document& document, const SceneInputs& in
     const auto& C = entry.centre;
     const Projection projection (frame.camera, inputs.width, inputs.height);
     const auto childOpacity = content * entry.opacity;
-    for (const auto& childId : entry.node->children)
+    const auto& children = childNodes.of (document, *entry.node);
+    for (std::uint32_t index = 0; index < children.size(); ++index)
     {
-        const auto* child = document.findNode (childId);
-        if (child == nullptr)
-            continue;
+        const auto* child = children[index];
         const auto centre = C + child->position * (R / workspaceRadius);
         const auto radius = child->radius * R / workspaceRadius;
         if (!isFiniteVector (centre) || !std::isfinite (radius))
             continue;
 
-        if (entry.isWorkspace && childId == frame.innerId && frame.innerId.isNotEmpty())
+        if (entry.isWorkspace && child == marked.inner)
         {
-            stack.push_back ({ child, centre, radius, 1.0, frame.blend, false, entry.level + 1 });
+            stack.push_back ({ child, centre, radius, 1.0, frame.blend, false, entry.level + 1, entry.node, index });
             continue;
         }
         const auto d = radius * s;
@@ -370,7 +421,7 @@ void SceneBuilder::pushChildren (const Document& document, const SceneInputs& in
             continue;
         const auto p = projection.toScreen (centre);
         if (p.x + d >= -2.0 && p.y + d >= -2.0 && p.x - d <= inputs.width + 2.0 && p.y - d <= inputs.height + 2.0)
-            stack.push_back ({ child, centre, radius, childOpacity, 0.0, false, entry.level + 1 });
+            stack.push_back ({ child, centre, radius, childOpacity, 0.0, false, entry.level + 1, entry.node, index });
     }
 }
 

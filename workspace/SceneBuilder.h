@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/ChildNodes.h"
 #include "workspace/MeshEmitters.h"
 #include "workspace/Picking.h"
 #include "workspace/WorkspaceModes.h"
@@ -17,6 +18,9 @@ constexpr double invisibleOpacity = 0.5 / 255.0;
 // Triangles of the budget that children never take: what the user acts on (tool previews, the pivot
 // cross, the selected, hovered and entered inflexions) is drawn whatever the crowd.
 constexpr size_t sceneReservedTriangles = 100'000;
+// Children a few pixels wide show only their shells; this many siblings at a time share one block of
+// triangles, so that a crowd costs few blocks and a change of one child re-draws only its neighbours.
+constexpr std::uint32_t shellBatchSize = 64;
 
 // What a scene build reads from the view besides the document. Plain values, so that tests and
 // benchmarks build scenes without a window.
@@ -82,14 +86,23 @@ private:
         double entered = 0.0;
         bool isWorkspace = false;
         int level = 0;
+        const Document::Node* parent = nullptr;
+        std::uint32_t index = 0; // among the parent's child records
+    };
+
+    // The nodes the frame draws apart, as records: compared by address, as the walk finds them.
+    struct Marked
+    {
+        const Document::Node *selected = nullptr, *hovered = nullptr, *inner = nullptr;
     };
 
     void addGrid (const SceneInputs& inputs);
     void walk (const Document& document, const SceneInputs& inputs);
     void walkEntry (const Document& document, const SceneInputs& inputs, const WalkFrame& entry);
     void pushChildren (const Document& document, const SceneInputs& inputs, const WalkFrame& entry);
-    bool isPriority (const SceneInputs& inputs, const WalkFrame& entry) const;
-    Detail planChildDetail (const SceneInputs& inputs, size_t room) const;
+    bool isPriority (const WalkFrame& entry) const;
+    bool showsOnlyItsShell (const WalkFrame& entry) const;
+    Detail planChildDetail (size_t room) const;
     void addToolPreviews (const Document& document, const SceneInputs& inputs);
     void addPivotCross (const Document& document, const SceneInputs& inputs);
     void addLabels (const Document& document, const SceneInputs& inputs, Scene& scene) const;
@@ -116,7 +129,33 @@ private:
         std::uint64_t picture = 0; // the picture it was drawn for
     };
 
+    // Shells of siblings drawn together, as the last build drew them, kept like a single shell.
+    struct CachedBatch
+    {
+        std::vector<std::pair<const Document::Node*, ShellKey>> members;
+        std::shared_ptr<const MeshBlock> block;
+        std::uint64_t build = 0;
+        std::uint64_t picture = 0;
+    };
+    struct BatchId
+    {
+        const Document::Node* parent = nullptr;
+        std::uint32_t first = 0; // index of the first member walked
+        bool operator== (const BatchId&) const = default;
+    };
+    struct BatchIdHash
+    {
+        size_t operator() (const BatchId& id) const noexcept
+        {
+            return std::hash<const void*>() (id.parent) ^
+                   (std::hash<std::uint32_t>() (id.first) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+
+    ShellKey shellKey (const SceneInputs& inputs, const WalkFrame& entry) const;
     void emitShell (const SceneInputs& inputs, const WalkFrame& entry, const ShellKey& key);
+    // The shells of walked entries first .. end - 1, siblings that show nothing else.
+    void emitBatch (const SceneInputs& inputs, size_t first, size_t end);
 
     MeshEmitter emitter;
     std::vector<WalkFrame> stack, walked;
@@ -126,6 +165,10 @@ private:
     // By node record: the key holds all a shell is drawn from, so a record that a later document reuses
     // for another node can never bring back a wrong shell, and a pointer is cheaper to find than an id.
     std::unordered_map<const Document::Node*, CachedShell> shells;
+    std::unordered_map<BatchId, CachedBatch, BatchIdHash> batches;
+    std::vector<std::pair<const Document::Node*, ShellKey>> batchKeys;
+    ChildNodes childNodes;
+    Marked marked;
     std::uint64_t buildNumber = 0, pictureNumber = 0;
     int deepestLevel = 0;
 };

@@ -74,6 +74,8 @@ public:
     // Camera.
     Projection projection() const;
     const Document::Node* workspaceNode() const;
+    // The records of the workspace's children (empty without a workspace).
+    const ChildNodes::List& workspaceChildren() const;
     Vec3 selectedChildCentre() const;
     void setPivot (Vec3 point, const juce::String& nodeId, bool keepScreen);
     void resetPivot();
@@ -268,6 +270,8 @@ public:
     TouchPinch pinch;
     juce::MouseCursor brushCursor { makeBrushImage(), brushHotSpotX, brushHotSpotY };
 
+    // Child records by parent, kept while the document's nodes stay as they are.
+    mutable ChildNodes childNodes;
     // The scene builder keeps its buffers between builds.
     SceneBuilder sceneBuilder;
     // Names measured for callouts, chips and the picker.

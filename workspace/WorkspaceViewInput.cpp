@@ -24,6 +24,13 @@ const Document::Node* WorkspaceView::Impl::workspaceNode() const
     return document.findNode (document.workspaceId);
 }
 
+const ChildNodes::List& WorkspaceView::Impl::workspaceChildren() const
+{
+    static const ChildNodes::List none;
+    const auto* workspace = workspaceNode();
+    return workspace != nullptr ? childNodes.of (document, *workspace) : none;
+}
+
 Vec3 WorkspaceView::Impl::selectedChildCentre() const
 {
     const auto* workspace = workspaceNode();
@@ -76,7 +83,7 @@ juce::String WorkspaceView::Impl::pickInflexion (juce::Point<float> mouse) const
     if (workspace == nullptr)
         return {};
     const auto p = projection();
-    return Picker (document, *workspace, p).pickInflexion (toDouble (mouse));
+    return Picker (document, *workspace, p, &workspaceChildren()).pickInflexion (toDouble (mouse));
 }
 
 const Document::Axis* WorkspaceView::Impl::pickAxis (juce::Point<float> mouse, double& along) const

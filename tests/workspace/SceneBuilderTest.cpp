@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -401,6 +402,73 @@ TEST (SceneBuilder, AFrameThatKeepsMostShellsDrawsWhatAWholeBuildDraws)
     const auto keptVertices = kept->verticesInDrawingOrder(), freshVertices = fresh->verticesInDrawingOrder();
     ASSERT_EQ (keptVertices.size(), freshVertices.size());
     EXPECT_EQ (std::memcmp (keptVertices.data(), freshVertices.data(), freshVertices.size() * sizeof (Vertex)), 0);
+}
+
+// Children a few pixels wide share blocks with their neighbours; a frame that changes a few of them
+// draws those blocks again and keeps the rest, and shows what a whole new build shows.
+TEST (SceneBuilder, SmallChildrenShareBlocksAndAFrameKeepsWhatDidNotChange)
+{
+    Building b;
+    juce::Random random (11);
+    std::vector<juce::String> children;
+    for (int i = 0; i < 600; ++i)
+    {
+        children.push_back (b.tree.addChild (
+            b.tree.root(),
+            { random.nextDouble() * 20.0 - 10.0, random.nextDouble() * 20.0 - 10.0, random.nextDouble() * 8.0 - 4.0 },
+            0.08 + 0.01 * (i % 5)));
+        b.node (children.back()).properties.style = i % 3;
+    }
+    auto in = b.inputs();
+    auto previous = b.build (in);
+    EXPECT_LT (previous->parts.size(), 40u) << "600 children in blocks of their neighbours";
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        size_t redrawn; // blocks the step may draw anew
+    };
+    const Step steps[] = {
+        { "hover", [&] { in.hoveredInflexionId = children[100]; }, 4 },
+        { "hover another", [&] { in.hoveredInflexionId = children[420]; }, 6 },
+        { "select",
+          [&] {
+              in.selection = { Selection::Kind::inflexion, children[421] };
+          },
+          6 },
+        { "hover nothing", [&] { in.hoveredInflexionId = {}; }, 6 },
+        { "recolour", [&] { b.node (children[7]).properties.colour = juce::Colour (0xff336699); }, 4 },
+        { "move",
+          [&] {
+              b.node (children[300]).position = { 0.5, 0.5, 0.5 };
+          },
+          4 },
+        { "remove",
+          [&] {
+              auto& list = b.node (b.tree.root()).children;
+              list.erase (std::find (list.begin(), list.end(), children[200]));
+          },
+          std::numeric_limits<size_t>::max() },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        const auto kept = b.build (in);
+        if (step.redrawn != std::numeric_limits<size_t>::max())
+        {
+            EXPECT_GE (sharedBlocks (*previous, *kept) + step.redrawn, blocksOf (*kept).size());
+        }
+
+        Building whole;
+        whole.document.state = b.document.state;
+        const auto fresh = whole.builder.build (whole.document, in);
+        const auto keptVertices = kept->verticesInDrawingOrder(), freshVertices = fresh->verticesInDrawingOrder();
+        ASSERT_EQ (keptVertices.size(), freshVertices.size());
+        EXPECT_EQ (std::memcmp (keptVertices.data(), freshVertices.data(), freshVertices.size() * sizeof (Vertex)), 0);
+        previous = kept;
+    }
 }
 
 TEST (SceneBuilder, APivotMovedKeepingThePictureKeepsTheShells)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "document/Document.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace kestrovane
+{
+/*  The records of a node's children, found by id once for each content of the document's node map
+    instead of on every use: a workspace of 20,000 children is walked, picked and hinted many times
+    between two edits, and each lookup by id compares strings all down the map.
+
+    The lists hold the children that exist, in the node's order. A list stays valid until the next
+    call made after the map changed (its stamp says when). Message thread only, like the document.
+*/
+class ChildNodes
+{
+public:
+    using List = std::vector<const Document::Node*>;
+
+    const List& of (const Document& document, const Document::Node& node);
+
+private:
+    std::uint64_t stamp = 0;
+    const Document* owner = nullptr;
+    struct Entry
+    {
+        List nodes;
+        size_t ids = 0; // the length of the children list it was made from
+        bool made = false;
+    };
+    std::unordered_map<const Document::Node*, Entry> lists;
+};
+} // namespace kestrovane
