@@ -342,6 +342,17 @@ void expectBackToFront (const Scene& scene)
     }
 }
 
+// A scene built by a builder that kept blocks of earlier frames, against a new builder's whole build.
+void expectWhatAWholeBuildDraws (const Building& b, const SceneInputs& in, const Scene& kept)
+{
+    Building whole;
+    whole.document.state = b.document.state;
+    const auto fresh = whole.builder.build (whole.document, in);
+    const auto keptVertices = kept.verticesInDrawingOrder(), freshVertices = fresh->verticesInDrawingOrder();
+    ASSERT_EQ (keptVertices.size(), freshVertices.size());
+    EXPECT_EQ (std::memcmp (keptVertices.data(), freshVertices.data(), freshVertices.size() * sizeof (Vertex)), 0);
+}
+
 TEST (SceneBuilder, TrianglesAreBackToFrontAndBuffersAreReused)
 {
     Building b;
@@ -394,14 +405,7 @@ TEST (SceneBuilder, AFrameThatKeepsMostShellsDrawsWhatAWholeBuildDraws)
     rootChildren.erase (std::find (rootChildren.begin(), rootChildren.end(), children[7]));
     auto in = b.inputs();
     in.hoveredInflexionId = children[8];
-    const auto kept = b.build (in);
-
-    Building whole;
-    whole.document.state = b.document.state;
-    const auto fresh = whole.builder.build (whole.document, in);
-    const auto keptVertices = kept->verticesInDrawingOrder(), freshVertices = fresh->verticesInDrawingOrder();
-    ASSERT_EQ (keptVertices.size(), freshVertices.size());
-    EXPECT_EQ (std::memcmp (keptVertices.data(), freshVertices.data(), freshVertices.size() * sizeof (Vertex)), 0);
+    expectWhatAWholeBuildDraws (b, in, *b.build (in));
 }
 
 // Children a few pixels wide share blocks with their neighbours; a frame that changes a few of them
@@ -460,13 +464,7 @@ TEST (SceneBuilder, SmallChildrenShareBlocksAndAFrameKeepsWhatDidNotChange)
         {
             EXPECT_GE (sharedBlocks (*previous, *kept) + step.redrawn, blocksOf (*kept).size());
         }
-
-        Building whole;
-        whole.document.state = b.document.state;
-        const auto fresh = whole.builder.build (whole.document, in);
-        const auto keptVertices = kept->verticesInDrawingOrder(), freshVertices = fresh->verticesInDrawingOrder();
-        ASSERT_EQ (keptVertices.size(), freshVertices.size());
-        EXPECT_EQ (std::memcmp (keptVertices.data(), freshVertices.data(), freshVertices.size() * sizeof (Vertex)), 0);
+        expectWhatAWholeBuildDraws (b, in, *kept);
         previous = kept;
     }
 }
