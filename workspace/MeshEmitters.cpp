@@ -1,11 +1,8 @@
 #include "workspace/MeshEmitters.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <iterator>
 #include <limits>
-#include <unordered_map>
 
 namespace kestrovane
 {
@@ -24,13 +21,6 @@ double alphaFactor (double f)
 juce::Colour times (juce::Colour colour, double f)
 {
     return colour.withMultipliedAlpha ((float) alphaFactor (f));
-}
-
-// Orders floats as unsigned integers; both zeros map to one key so that they tie.
-std::uint32_t orderedBits (float value)
-{
-    const auto bits = std::bit_cast<std::uint32_t> (value == 0.0f ? 0.0f : value);
-    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
 void toFloats (juce::Colour colour, float rgba[4])
@@ -149,8 +139,7 @@ void MeshEmitter::begin (const ViewState& camera, int width, int height, size_t 
         epochWidth = width;
         epochHeight = height;
         anchor = camera.pivot;
-        previousSorted.clear();
-        previousBlocks.clear();
+        triangleSort.forget();
     }
     depthShift = dot (basis.view, anchor - pivot);
 
@@ -614,130 +603,11 @@ const Vertex* MeshEmitter::getTriangle (size_t i) const
     return block->vertices.data() + 3 * local;
 }
 
-void MeshEmitter::sortFresh()
-{
-    // Least significant digit first over the float depth in the key's upper half; each pass is stable,
-    // and the index in the lower half starts in emission order, so equal depths keep it.
-    const auto count = freshEntries.size();
-    keys.resize (count);
-    keysSwap.resize (count);
-    for (size_t i = 0; i < count; ++i)
-        keys[i] = (std::uint64_t) orderedBits ((float) freshEntries[i].depth) << 32 | (std::uint64_t) i;
-    for (int shift = 32; shift < 64; shift += 8)
-    {
-        size_t counts[257] {};
-        for (const auto key : keys)
-            ++counts[((key >> shift) & 0xff) + 1];
-        if (counts[((keys.empty() ? 0 : keys.front() >> shift) & 0xff) + 1] == count)
-            continue; // every key has the same digit here
-        for (size_t i = 1; i < 257; ++i)
-            counts[i] += counts[i - 1];
-        for (const auto key : keys)
-            keysSwap[counts[(key >> shift) & 0xff]++] = key;
-        keys.swap (keysSwap);
-    }
-
-    // Rounding to float is monotonic, so only depths that share a float key can still be out of
-    // order; such runs are short and are put in exact order, stably.
-    const auto exactDepth = [this] (std::uint64_t key) { return freshEntries[key & 0xffffffffu].depth; };
-    for (size_t start = 0; start < count;)
-    {
-        auto end = start + 1;
-        while (end < count && (keys[end] >> 32) == (keys[start] >> 32))
-            ++end;
-        for (auto i = start + 1; i < end; ++i)
-        {
-            const auto key = keys[i];
-            auto j = i;
-            for (; j > start && exactDepth (keys[j - 1]) > exactDepth (key); --j)
-                keys[j] = keys[j - 1];
-            keys[j] = key;
-        }
-        start = end;
-    }
-
-    scratch.resize (count);
-    for (size_t i = 0; i < count; ++i)
-        scratch[i] = freshEntries[keys[i] & 0xffffffffu];
-    freshEntries.swap (scratch);
-}
-
 void MeshEmitter::sortTriangles()
 {
     jassert (building == nullptr);
     closeLooseRun();
-    const auto partCount = parts.size();
-    offsets.resize (partCount);
-    std::uint32_t total = 0;
-    for (size_t p = 0; p < partCount; ++p)
-    {
-        offsets[p] = total;
-        total += parts[p].count;
-    }
-    const auto number = [this] (const DrawEntry& e) { return offsets[e.part] + (e.local - parts[e.part].first); };
-    const auto before = [&] (const DrawEntry& a, const DrawEntry& b) {
-        return a.depth < b.depth || (a.depth == b.depth && number (a) < number (b));
-    };
-
-    // Blocks the last sort placed keep their order among themselves: their depths did not change.
-    constexpr auto none = std::numeric_limits<std::uint32_t>::max();
-    partKept.assign (partCount, 0);
-    partOfPrevious.assign (previousBlocks.size(), none);
-    if (!previousSorted.empty())
-    {
-        std::unordered_map<const MeshBlock*, std::uint32_t> previousPart;
-        previousPart.reserve (previousBlocks.size());
-        for (std::uint32_t q = 0; q < previousBlocks.size(); ++q)
-            if (previousBlocks[q] != nullptr)
-                previousPart.emplace (previousBlocks[q].get(), q);
-        for (std::uint32_t p = 0; p < partCount; ++p)
-            if (parts[p].block != nullptr)
-                if (const auto found = previousPart.find (parts[p].data); found != previousPart.end())
-                {
-                    partOfPrevious[found->second] = p;
-                    partKept[p] = 1;
-                }
-    }
-    keptEntries.clear();
-    auto inOrder = true;
-    for (const auto& e : previousSorted)
-        if (const auto p = partOfPrevious[e.part]; p != none)
-        {
-            const DrawEntry entry { e.depth, p, e.local };
-            inOrder = inOrder && (keptEntries.empty() || !before (entry, keptEntries.back()));
-            keptEntries.push_back (entry);
-        }
-    // Blocks that came back in another order than they were emitted before are sorted afresh.
-    if (!inOrder)
-    {
-        keptEntries.clear();
-        std::fill (partKept.begin(), partKept.end(), 0);
-    }
-
-    freshEntries.clear();
-    for (std::uint32_t p = 0; p < partCount; ++p)
-        if (partKept[p] == 0)
-            for (auto local = parts[p].first; local < parts[p].first + parts[p].count; ++local)
-                freshEntries.push_back ({ parts[p].data->depths[local], p, local });
-    sortFresh();
-
-    sorted.clear();
-    if (keptEntries.empty())
-        sorted.swap (freshEntries);
-    else
-    {
-        sorted.reserve (total);
-        std::merge (keptEntries.begin(), keptEntries.end(), freshEntries.begin(), freshEntries.end(),
-                    std::back_inserter (sorted), before);
-    }
-    order.resize (total);
-    for (size_t i = 0; i < sorted.size(); ++i)
-        order[i] = number (sorted[i]);
-
-    previousSorted.swap (sorted);
-    previousBlocks.resize (partCount);
-    for (size_t p = 0; p < partCount; ++p)
-        previousBlocks[p] = parts[p].block;
+    triangleSort.sort (parts, order);
 }
 
 void MeshEmitter::finish (Scene& scene)
@@ -792,11 +662,11 @@ void MeshEmitter::recycle (std::shared_ptr<Scene>&& scene)
 void MeshEmitter::writeSorted (VertexBuffer& out)
 {
     sortTriangles();
-    out.resize (previousSorted.size() * 3);
+    out.resize (order.size() * 3);
     auto* target = out.data();
-    for (const auto& e : previousSorted)
+    for (const auto n : order)
     {
-        const auto* source = parts[e.part].data->vertices.data() + 3 * e.local;
+        const auto* source = getTriangle (n);
         std::copy (source, source + 3, target);
         target += 3;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/Scene.h"
+#include "workspace/TriangleSort.h"
 
 #include <cstdint>
 #include <memory>
@@ -114,20 +115,8 @@ private:
         Vec3 position, normal;
     };
 
-    // A run of the loose triangles, or a whole block; `data` is where its triangles are.
-    struct Part
-    {
-        std::shared_ptr<const MeshBlock> block; // null for a run of the loose triangles
-        const MeshBlock* data = nullptr;
-        std::uint32_t first = 0, count = 0;
-    };
-
-    // One triangle in a sort: its depth and where it is.
-    struct DrawEntry
-    {
-        double depth;
-        std::uint32_t part, local;
-    };
+    // A run of the loose triangles (null block), or a whole block; `data` is where its triangles are.
+    using Part = TriangleSort::Part;
 
     void addStrip (const Vec3& a, const Vec3& b, juce::Colour colour, double width, bool glow);
     void addCones (const Vec3& cameraCentre, double radius, int segments, juce::Colour colour, float material);
@@ -138,7 +127,6 @@ private:
     bool isDiscInView (const Vec3& cameraCentre, double radius) const;
     void closeLooseRun();
     void sortTriangles();
-    void sortFresh();
     std::pair<const MeshBlock*, size_t> locate (size_t i) const;
 
     CameraBasis basis;
@@ -159,14 +147,8 @@ private:
     std::vector<std::shared_ptr<MeshBlock>> spareBlocks;
     size_t looseRunStart = 0, triangleCount = 0;
     std::vector<Part> parts;
-    std::vector<std::uint32_t> offsets; // first triangle number of each part
     std::vector<std::uint32_t> order, spareOrder;
-    // The last sort, for the next one: its entries in drawing order and the blocks of its parts.
-    std::vector<DrawEntry> sorted, previousSorted, keptEntries, freshEntries, scratch;
-    std::vector<std::shared_ptr<const MeshBlock>> previousBlocks;
-    std::vector<std::uint32_t> partOfPrevious;
-    std::vector<char> partKept;
-    std::vector<std::uint64_t> keys, keysSwap; // depth bits above the fresh index, for the sort
+    TriangleSort triangleSort;
     std::vector<CameraPoint> sphereGrid;
     std::vector<double> cosines, sines;
     // Cosine and sine of 2 pi i / n for i = 0 .. n, by n: rings and cones of one size share them.
