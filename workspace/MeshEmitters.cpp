@@ -31,12 +31,6 @@ void toFloats (juce::Colour colour, float rgba[4])
     rgba[3] = colour.getFloatAlpha();
 }
 
-bool isFiniteVertex (const Vertex& v)
-{
-    // One sum is not finite exactly when some term is not (the terms are far below the double range).
-    const auto sum = (double) v.position[0] + v.position[1] + v.position[2] + v.normal[0] + v.normal[1] + v.normal[2];
-    return std::isfinite (sum);
-}
 } // namespace
 
 int linePieces (double pixels)
@@ -165,9 +159,19 @@ Vec3 MeshEmitter::toCamera (const Vec3& point) const
 
 bool MeshEmitter::clipSegment (const Vec3& a, const Vec3& b, Vec3& outA, Vec3& outB) const
 {
-    const auto pa = toCamera (a), pb = toCamera (b);
+    outA = toCamera (a);
+    outB = toCamera (b);
+    return clipCamera (outA, outB);
+}
+
+bool MeshEmitter::clipCamera (Vec3& pa, Vec3& pb) const
+{
     if (!isFiniteVector (pa) || !isFiniteVector (pb))
         return false;
+    // Most segments lie inside the slab: nothing to cut.
+    if (std::abs (pa.x) <= halfWidth && std::abs (pb.x) <= halfWidth && std::abs (pa.y) <= halfHeight &&
+        std::abs (pb.y) <= halfHeight)
+        return true;
 
     auto enter = 0.0, exit = 1.0;
     const auto clipAxis = [&] (double start, double end, double half) {
@@ -185,8 +189,8 @@ bool MeshEmitter::clipSegment (const Vec3& a, const Vec3& b, Vec3& outA, Vec3& o
         return false;
 
     const auto d = pb - pa;
-    outA = pa + d * enter;
-    outB = pa + d * exit;
+    pb = pa + d * exit;
+    pa = pa + d * enter;
     return true;
 }
 
@@ -202,8 +206,16 @@ void MeshEmitter::addGlowLine (const Vec3& a, const Vec3& b, juce::Colour colour
 
 void MeshEmitter::addStrip (const Vec3& a, const Vec3& b, juce::Colour colour, double width, bool glow)
 {
-    Vec3 start, end;
-    if (colour.getAlpha() == 0 || budgetReached || !clipSegment (a, b, start, end))
+    if (colour.getAlpha() == 0 || budgetReached)
+        return;
+    float rgba[4];
+    toFloats (colour, rgba);
+    addCameraStrip (toCamera (a), toCamera (b), rgba, width, glow);
+}
+
+void MeshEmitter::addCameraStrip (Vec3 start, Vec3 end, const float rgba[4], double width, bool glow)
+{
+    if (!clipCamera (start, end))
         return;
 
     const auto dx = end.x - start.x, dy = end.y - start.y;
@@ -218,15 +230,13 @@ void MeshEmitter::addStrip (const Vec3& a, const Vec3& b, juce::Colour colour, d
         end.y += width / scale;
     const auto pieces = linePieces (pixels);
 
-    float rgba[4];
-    toFloats (colour, rgba);
     const auto material = glow ? Material::glowLine : Material::solid;
     const Vec3 minus = glow ? Vec3 { -1.0, 0.0, 0.0 } : Vec3 {};
     const Vec3 plus = glow ? Vec3 { 1.0, 0.0, 0.0 } : Vec3 {};
     const auto step = end - start;
     for (int i = 0; i < pieces; ++i)
     {
-        const auto p0 = start + step * ((double) i / pieces);
+        const auto p0 = i == 0 ? start : start + step * ((double) i / pieces);
         const auto p1 = start + step * ((double) (i + 1) / pieces);
         const CameraPoint p0m { p0 - offset, minus }, p0p { p0 + offset, plus };
         const CameraPoint p1m { p1 - offset, minus }, p1p { p1 + offset, plus };
@@ -238,16 +248,24 @@ void MeshEmitter::addStrip (const Vec3& a, const Vec3& b, juce::Colour colour, d
 void MeshEmitter::addRing (const Vec3& centre, const Vec3& u, const Vec3& v, double radius, juce::Colour colour,
                            double width)
 {
-    if (colour.getAlpha() == 0 || !std::isfinite (radius * scale))
+    if (colour.getAlpha() == 0 || budgetReached || !std::isfinite (radius * scale))
         return;
     const auto segments = ringSegments (radius * scale, detail);
     const auto& circle = unitCircle (segments);
-    auto previous = centre + radius * u;
-    for (int i = 1; i <= segments; ++i)
+    float rgba[4];
+    toFloats (colour, rgba);
+    // The camera transform is linear: each point is transformed once and serves both its segments.
+    const auto c = toCamera (centre);
+    const auto turn = [this, radius] (const Vec3& w) {
+        return Vec3 { dot (basis.right, w), dot (basis.up, w), dot (basis.view, w) } * radius;
+    };
+    const auto cu = turn (u), cv = turn (v);
+    auto previous = c + cu;
+    for (int i = 1; i <= segments && !budgetReached; ++i)
     {
         const auto [cosine, sine] = circle[(size_t) i];
-        const auto point = centre + radius * (u * cosine + v * sine);
-        addLine (previous, point, colour, width);
+        const auto point = c + (cu * cosine + cv * sine);
+        addCameraStrip (previous, point, rgba, width, false);
         previous = point;
     }
 }
@@ -279,9 +297,11 @@ void MeshEmitter::addSphere (const Vec3& centre, double radius, juce::Colour col
     if (!isFiniteVector (cameraCentre) || !std::isfinite (radius) || !isDiscInView (cameraCentre, radius))
         return;
 
+    float rgba[4];
+    toFloats (colour, rgba);
     if (const auto cones = sphereConeSegments (radius * scale, detail); cones > 0)
     {
-        addCones (cameraCentre, radius, cones, colour, material);
+        addCones (cameraCentre, radius, cones, rgba, material);
         return;
     }
     const auto [segments, bands] = sphereDivisions (radius * scale);
@@ -317,13 +337,13 @@ void MeshEmitter::addSphere (const Vec3& centre, double radius, juce::Colour col
             const auto& v10 = sphereGrid[(size_t) (i + 1) * columns + (size_t) j];
             const auto& v11 = sphereGrid[(size_t) (i + 1) * columns + (size_t) j + 1];
             if (i > 0)
-                addClippedTriangle (v00, v10, v01, colour, material);
+                addClippedTriangle (v00, v10, v01, rgba, material);
             if (i < bands - 1)
-                addClippedTriangle (v10, v11, v01, colour, material);
+                addClippedTriangle (v10, v11, v01, rgba, material);
         }
 }
 
-void MeshEmitter::addCones (const Vec3& c, double radius, int segments, juce::Colour colour, float material)
+void MeshEmitter::addCones (const Vec3& c, double radius, int segments, const float rgba[4], float material)
 {
     // The far cone first: its apex is the sphere's far pole, the near cone's its near pole; rims on the
     // silhouette, normals as the sphere's there.
@@ -338,17 +358,15 @@ void MeshEmitter::addCones (const Vec3& c, double radius, int segments, juce::Co
             const auto [cosine, sine] = circle[(size_t) j];
             const Vec3 normal { cosine, side * sine, 0.0 };
             const CameraPoint rim { c + radius * normal, normal };
-            addClippedTriangle (apex, previous, rim, colour, material);
+            addClippedTriangle (apex, previous, rim, rgba, material);
             previous = rim;
         }
     }
 }
 
 void MeshEmitter::addClippedTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c,
-                                      juce::Colour colour, float material)
+                                      const float rgba[4], float material)
 {
-    float rgba[4];
-    toFloats (colour, rgba);
 
     const auto inside = [this] (const CameraPoint& p) {
         return std::abs (p.position.x) <= halfWidth && std::abs (p.position.y) <= halfHeight;
@@ -404,15 +422,14 @@ void MeshEmitter::addTriangle (const CameraPoint& a, const CameraPoint& b, const
         return;
     }
 
-    auto& target = building != nullptr ? *building : *loose;
-    auto& vertices = target.vertices;
-    const auto first = vertices.size();
-    vertices.resize (first + 3);
-    const CameraPoint* corners[3] = { &a, &b, &c };
+    Vertex corners[3];
+    const CameraPoint* points[3] = { &a, &b, &c };
+    // One sum is not finite exactly when some term is not (the terms are far below the double range).
+    auto sum = 0.0;
     for (size_t i = 0; i < 3; ++i)
     {
-        auto& v = vertices[first + i];
-        const auto& p = *corners[i];
+        auto& v = corners[i];
+        const auto& p = *points[i];
         v.position[0] = (float) p.position.x;
         v.position[1] = (float) p.position.y;
         v.position[2] = (float) p.position.z;
@@ -421,15 +438,15 @@ void MeshEmitter::addTriangle (const CameraPoint& a, const CameraPoint& b, const
         v.normal[2] = (float) p.normal.z;
         std::copy (rgba, rgba + 4, v.colour);
         v.material = material;
-        if (!isFiniteVertex (v))
-        {
-            vertices.resize (first);
-            return;
-        }
+        sum += (double) v.position[0] + v.position[1] + v.position[2] + v.normal[0] + v.normal[1] + v.normal[2];
     }
-    target.depths.push_back (((double) vertices[first].position[2] + (double) vertices[first + 1].position[2] +
-                              (double) vertices[first + 2].position[2]) /
-                             3.0);
+    if (!std::isfinite (sum))
+        return;
+
+    auto& target = building != nullptr ? *building : *loose;
+    target.vertices.insert (target.vertices.end(), corners, corners + 3);
+    target.depths.push_back (
+        ((double) corners[0].position[2] + (double) corners[1].position[2] + (double) corners[2].position[2]) / 3.0);
     ++triangleCount;
 }
 

@@ -119,8 +119,12 @@ private:
     using Part = TriangleSort::Part;
 
     void addStrip (const Vec3& a, const Vec3& b, juce::Colour colour, double width, bool glow);
-    void addCones (const Vec3& cameraCentre, double radius, int segments, juce::Colour colour, float material);
-    void addClippedTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c, juce::Colour colour,
+    // A strip between camera-space ends, clipped to the slab first.
+    void addCameraStrip (Vec3 start, Vec3 end, const float rgba[4], double width, bool glow);
+    // Clips camera-space ends to the slab in place; false when nothing remains.
+    bool clipCamera (Vec3& a, Vec3& b) const;
+    void addCones (const Vec3& cameraCentre, double radius, int segments, const float rgba[4], float material);
+    void addClippedTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c, const float rgba[4],
                              float material);
     void addTriangle (const CameraPoint& a, const CameraPoint& b, const CameraPoint& c, const float rgba[4],
                       float material);
