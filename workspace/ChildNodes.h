@@ -3,6 +3,7 @@
 #include "document/Document.h"
 
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,7 +14,9 @@ namespace kestrovane
     between two edits, and each lookup by id compares strings all down the map.
 
     The lists hold the children that exist, in the node's order. A list stays valid until the next
-    call made after the map changed (its stamp says when). Message thread only, like the document.
+    call made after the map changed (its stamp says when). Many children are found through a hash of
+    every id, made once for the map: lookups down the map miss the cache at nearly every comparison.
+    Message thread only, like the document.
 */
 class ChildNodes
 {
@@ -32,5 +35,7 @@ private:
         bool made = false;
     };
     std::unordered_map<const Document::Node*, Entry> lists;
+    // The records by id (the map's own key strings), for the current map.
+    std::unordered_map<std::string_view, const Document::Node*> index;
 };
 } // namespace kestrovane

@@ -402,7 +402,7 @@ void SceneBuilder::pushChildren (const Document& document, const SceneInputs& in
     const auto& C = entry.centre;
     const Projection projection (frame.camera, inputs.width, inputs.height);
     const auto childOpacity = content * entry.opacity;
-    const auto& children = childNodes.of (document, *entry.node);
+    const auto& children = childNodes->of (document, *entry.node);
     for (std::uint32_t index = 0; index < children.size(); ++index)
     {
         const auto* child = children[index];

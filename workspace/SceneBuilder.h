@@ -63,6 +63,9 @@ class SceneBuilder
 public:
     std::shared_ptr<Scene> build (const Document& document, const SceneInputs& inputs);
 
+    // Child records from a lookup the caller also uses, instead of the builder's own.
+    void shareChildNodes (ChildNodes& shared) noexcept { childNodes = &shared; }
+
     // The most triangles a scene may hold (sceneTriangleBudget unless a test or benchmark asks for less).
     void setTriangleBudget (size_t triangles) noexcept { triangleBudget = triangles; }
 
@@ -167,7 +170,8 @@ private:
     std::unordered_map<const Document::Node*, CachedShell> shells;
     std::unordered_map<BatchId, CachedBatch, BatchIdHash> batches;
     std::vector<std::pair<const Document::Node*, ShellKey>> batchKeys;
-    ChildNodes childNodes;
+    ChildNodes ownChildNodes;
+    ChildNodes* childNodes = &ownChildNodes;
     Marked marked;
     std::uint64_t buildNumber = 0, pictureNumber = 0;
     int deepestLevel = 0;

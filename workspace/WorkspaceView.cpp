@@ -290,6 +290,7 @@ WorkspaceView::Impl::Impl (WorkspaceView& o, Document& d, const juce::OpenGLPixe
     : owner (o)
     , document (d)
 {
+    sceneBuilder.shareChildNodes (childNodes);
     breadcrumbViewport.setViewedComponent (&breadcrumbContent, false);
     breadcrumbViewport.setScrollBarsShown (false, true, false, false);
     breadcrumbViewport.setScrollBarThickness (5);

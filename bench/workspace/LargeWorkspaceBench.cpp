@@ -1,6 +1,7 @@
 // What the view's refresh paths cost in one workspace of many children (20,000 of radius 0.11, as a large
-// stored document holds) beside a control of 100: opening a document (the view taken over by it, enter
-// hint included), entering the workspace from its parent and a mouse move from one child onto another.
+// stored document holds) beside a control of 100: opening a document file (loading it alone is the
+// control: the rest is what the view adds, its refresh on the change, taking over the stored view and the
+// enter hint), entering the workspace from its parent and a mouse move from one child onto another.
 // The view is never shown; its clock is the benchmark's.
 
 #include "bench/workspace/BenchDocuments.h"
@@ -49,15 +50,56 @@ Document nestedWorkspaceOf (int children)
     return document;
 }
 
+// The workspace saved once, with a view turned from the default one as a file stores it.
+const juce::File& fileOf (int children)
+{
+    static std::map<int, juce::File> files;
+    auto found = files.find (children);
+    if (found == files.end())
+    {
+        static const juce::TemporaryFile folder;
+        folder.getFile().createDirectory();
+        const auto file = folder.getFile().getChildFile (juce::String (children) + ".inflexion");
+        auto document = workspaceOf (children);
+        document.viewProvider = [] {
+            DocumentView view;
+            view.yaw = 0.8;
+            view.pitch = 0.3;
+            return view;
+        };
+        if (document.save (file).failed())
+            return files[children];
+        found = files.emplace (children, file).first;
+    }
+    return found->second;
+}
+
+void LoadDocument (benchmark::State& state)
+{
+    const auto& file = fileOf ((int) state.range (0));
+    Document document;
+    for (auto _ : state)
+        if (document.load (file).failed())
+            state.SkipWithError ("the document did not load");
+}
+
+// As the shell opens a file: the load, the view's refresh when the document says it changed, then the
+// view taken over from the file.
 void OpenDocument (benchmark::State& state)
 {
-    auto document = workspaceOf ((int) state.range (0));
+    const auto& file = fileOf ((int) state.range (0));
+    Document document;
     WorkspaceView view (document);
     view.setSize (1200, 800);
+    document.onChange = [&] { view.documentChanged(); };
     auto& impl = Access::impl (view);
     impl.clock = [] { return 1000.0; };
     for (auto _ : state)
+    {
+        if (document.load (file).failed())
+            state.SkipWithError ("the document did not load");
         view.documentReplaced();
+    }
     state.counters["enterHints"] = (double) impl.calloutAnimations.size();
 }
 
@@ -116,6 +158,7 @@ void HoverChild (benchmark::State& state)
 }
 
 // Few iterations: one open or travel at 20,000 children is a whole refresh.
+BENCHMARK (LoadDocument)->Arg (100)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (OpenDocument)->Arg (100)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (EnterWorkspace)->Arg (100)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (HoverChild)->Arg (100)->Arg (20000)->Unit (benchmark::kMillisecond);
