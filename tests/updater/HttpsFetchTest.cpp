@@ -77,6 +77,38 @@ protected:
         return block;
     }
 
+    struct Case
+    {
+        const char* what;
+        const char* path;
+        juce::int64 maxBytes;
+        juce::int64 expectedSize;
+        const char* message; // "" when the body arrives whole
+        int bytes; // of the body on success
+    };
+
+    template <size_t count> static void expectOnBothAddresses (const Case (&cases)[count])
+    {
+        for (const auto ipv6 : { false, true })
+        {
+            if (ipv6 && !server->hasIPv6())
+            {
+                ADD_FAILURE() << "::1 is not available on this machine";
+                continue;
+            }
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (c.what) + (ipv6 ? " on ::1" : " on 127.0.0.1"));
+                const auto outcome = fetch (server->url (c.path, ipv6), c.maxBytes, c.expectedSize);
+                EXPECT_EQ (outcome.message, juce::String (c.message));
+                if (*c.message == 0)
+                {
+                    EXPECT_TRUE (outcome.body == pattern (c.bytes));
+                }
+            }
+        }
+    }
+
     static LoopbackHttpsServer* server;
 };
 
@@ -126,15 +158,6 @@ TEST (HttpsAddress, AcceptsOnlyAbsoluteHttpsWithAHost)
 
 TEST_F (Fetch, RulesHoldOnBothLoopbackAddresses)
 {
-    struct Case
-    {
-        const char* what;
-        const char* path;
-        juce::int64 maxBytes;
-        juce::int64 expectedSize;
-        const char* message; // "" when the body arrives whole
-        int bytes; // of the body on success
-    };
     const Case cases[] = {
         { "a body", "/body/700", limit, 0, "", 700 },
         { "five redirects", "/redirect/5/body/100", limit, 0, "", 100 },
@@ -163,24 +186,26 @@ TEST_F (Fetch, RulesHoldOnBothLoopbackAddresses)
         { "cut connection", "/cut/1000/500", limit, 0, wrongSize, 0 },
         { "cut before the body", "/cut/1000/0", limit, 0, wrongSize, 0 },
     };
-    for (const auto ipv6 : { false, true })
-    {
-        if (ipv6 && !server->hasIPv6())
-        {
-            ADD_FAILURE() << "::1 is not available on this machine";
-            continue;
-        }
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (juce::String (c.what) + (ipv6 ? " on ::1" : " on 127.0.0.1"));
-            const auto outcome = fetch (server->url (c.path, ipv6), c.maxBytes, c.expectedSize);
-            EXPECT_EQ (outcome.message, juce::String (c.message));
-            if (*c.message == 0)
-            {
-                EXPECT_TRUE (outcome.body == pattern (c.bytes));
-            }
-        }
-    }
+    expectOnBothAddresses (cases);
+}
+
+TEST_F (Fetch, WithoutALengthOnlyTheEndOfTlsEndsTheBody)
+{
+    // "/bare/..." ends the connection without TLS's close_notify, as a cut connection or an attacker does.
+    const Case cases[] = {
+        { "no length, TLS closed", "/unannounced/700", limit, 0, "", 700 },
+        { "no length, only TCP closed", "/bare/unannounced/700", limit, 0, wrongSize, 0 },
+        { "no length, only TCP closed, many pieces", "/bare/unannounced/300000", 300000, 0, wrongSize, 0 },
+        { "no length, nothing, only TCP closed", "/bare/unannounced/0", limit, 0, wrongSize, 0 },
+        { "a length, whole, only TCP closed", "/bare/body/700", limit, 0, "", 700 },
+        { "a length, short", "/cut/1000/500", limit, 0, wrongSize, 0 },
+        { "a length, short, only TCP closed", "/bare/cut/1000/500", limit, 0, wrongSize, 0 },
+        { "chunks with the last one", "/chunked/700", limit, 0, "", 700 },
+        { "chunks with the last one, only TCP closed", "/bare/chunked/700", limit, 0, "", 700 },
+        { "chunks without the last one", "/chunked-cut/700", limit, 0, wrongSize, 0 },
+        { "chunks without the last one, only TCP closed", "/bare/chunked-cut/700", limit, 0, wrongSize, 0 },
+    };
+    expectOnBothAddresses (cases);
 }
 
 TEST_F (Fetch, AsksForTheBodyUncompressedAtTheAddressAsGiven)
