@@ -109,15 +109,21 @@ HttpsTransfer::HttpsTransfer (const juce::String& url, juce::OutputStream& outpu
 
 HttpsTransfer::~HttpsTransfer()
 {
-    // Closing the connection may still reach the TLS callbacks, which find this transfer whole.
-    if (easy != nullptr)
-    {
-        curl_multi_remove_handle (multi, easy);
-        curl_easy_cleanup (easy);
-    }
+    closeConnection();
     if (multi != nullptr)
         curl_multi_cleanup (multi);
     curl_slist_free_all (requestHeaders);
+}
+
+void HttpsTransfer::closeConnection()
+{
+    if (easy == nullptr)
+        return;
+    // A transfer taken away unfinished closes its connection. That may still reach the TLS callbacks,
+    // which find this transfer whole.
+    curl_multi_remove_handle (multi, easy);
+    curl_easy_cleanup (easy);
+    easy = nullptr;
 }
 
 HttpsTransfer::End HttpsTransfer::run (double deadlineMs)
@@ -128,7 +134,11 @@ HttpsTransfer::End HttpsTransfer::run (double deadlineMs)
     for (;;)
     {
         if (cancelled)
+        {
+            // Now, not when the last owner lets go: the cancel record keeps a cancelled transfer.
+            closeConnection();
             return End::cancelled;
+        }
         const auto left = deadlineMs - juce::Time::getMillisecondCounterHiRes();
         if (left <= 0)
             return End::deadline;

@@ -34,7 +34,7 @@ public:
     };
 
     // Runs the transfer until it ends, cancel is called or the time (juce::Time::getMillisecondCounterHiRes)
-    // reaches deadlineMs. Call once.
+    // reaches deadlineMs. Call once. A cancelled transfer has closed its connection when this returns.
     End run (double deadlineMs);
 
     // Any thread, also before or after run: makes run return at once.
@@ -68,6 +68,7 @@ private:
     // libcurl's and OpenSSL's callbacks, with the exact types those call them through.
     struct Callbacks;
 
+    void closeConnection();
     size_t header (const char* data, size_t size);
     size_t body (const char* data, size_t size);
 

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -296,6 +297,23 @@ public:
 
     juce::String url() const { return "https://127.0.0.1:" + juce::String (port) + "/body/10"; }
 
+    // Whether the client has closed the connection it made (the kernel completed it in the listen queue).
+    bool clientClosed (int timeoutMs) const
+    {
+        pollfd waiting { listener, POLLIN, 0 };
+        if (::poll (&waiting, 1, timeoutMs) != 1)
+            return false;
+        const auto connection = ::accept (listener, nullptr, nullptr);
+        // What the client sent (its TLS hello) is read past, up to the end of the connection.
+        pollfd ended { connection, POLLIN, 0 };
+        char buffer[4096];
+        auto got = (ssize_t) 1;
+        while (got > 0 && ::poll (&ended, 1, timeoutMs) == 1)
+            got = ::recv (connection, buffer, sizeof (buffer), 0);
+        ::close (connection);
+        return got == 0;
+    }
+
 private:
     int listener = -1;
     int port = 0;
@@ -327,6 +345,21 @@ TEST_F (Fetch, CancelAndTheDeadlineReachEveryPhase)
         EXPECT_EQ (late.message, "Update download timed out.");
         EXPECT_LT (late.milliseconds, 1500.0) << "within a second of the deadline";
     }
+}
+
+TEST_F (Fetch, ACancelClosesTheConnectionAtOnce)
+{
+    // The cancel record keeps the cancelled fetch's registration for as long as it lives.
+    const SilentListener handshake (false);
+    kestrovane::Work work;
+    std::thread canceller ([&] {
+        juce::Thread::sleep (300);
+        work.cancel();
+    });
+    EXPECT_EQ (fetchWith (work, handshake.url()).message, "Update cancelled.");
+    canceller.join();
+    EXPECT_NE (work.getActiveStream(), nullptr);
+    EXPECT_TRUE (handshake.clientClosed (2000)) << "the connection stays open after the cancel";
 }
 
 namespace
