@@ -47,7 +47,10 @@ struct HttpsTransfer::Callbacks
         return static_cast<HttpsTransfer*> (self)->body (data, size * count);
     }
 
-    // Called by libcurl for each new connection, before its TLS session is made.
+    // Called by libcurl for each new connection, before its TLS session is made. libcurl (7.88, OpenSSL 3)
+    // ends a body without a length at a bare TCP close as at close_notify: its own socket layer tells
+    // OpenSSL of no end of file, so the read fails as a plain system error with nothing queued, which
+    // libcurl takes for the end (SSL_OP_IGNORE_UNEXPECTED_EOF is not even set). The alert itself is seen here.
     static CURLcode tlsContext (CURL*, void* context, void* self)
     {
         auto* ssl = static_cast<SSL_CTX*> (context);
