@@ -20,9 +20,11 @@ struct FetchTimings
     bytes when that is above 0). Throws Failure with the user's sentence otherwise; out then keeps what
     was written.
 
-    Worker thread. Each open connection is registered with work, so that Work::cancel closes it and a
-    blocked connect or read returns; the deadline closes it the same way, since JUCE's read blocks until
-    its buffer is full.
+    A body without a length counts only when the server ended it with TLS's close_notify: a bare end of
+    the connection may be a cut one.
+
+    Worker thread. Each connection is registered with work, so that Work::cancel ends its wait at once,
+    in any phase from the name lookup to the body; the deadline ends it the same way.
 */
 void fetchHttps (juce::String url, juce::OutputStream& out, juce::int64 maxBytes, Work& work, juce::int64 expectedSize,
                  const FetchTimings& timings = {});

@@ -16,7 +16,7 @@ void failUnless (bool condition, const juce::String& sentence)
 void Work::cancel()
 {
     cancelled = true;
-    std::shared_ptr<juce::WebInputStream> stream;
+    std::shared_ptr<CancellableStream> stream;
     {
         const std::scoped_lock sl (lock);
         stream = activeStream;
@@ -30,7 +30,7 @@ void Work::throwIfCancelled() const
     failUnless (!cancelled, cancelledSentence);
 }
 
-void Work::setActiveStream (std::shared_ptr<juce::WebInputStream> stream)
+void Work::setActiveStream (std::shared_ptr<CancellableStream> stream)
 {
     const std::scoped_lock sl (lock);
     // Checked under the lock: cancel sets the flag before it takes the lock, so either it sees this stream
@@ -39,7 +39,7 @@ void Work::setActiveStream (std::shared_ptr<juce::WebInputStream> stream)
     activeStream = std::move (stream);
 }
 
-std::shared_ptr<juce::WebInputStream> Work::getActiveStream() const
+std::shared_ptr<CancellableStream> Work::getActiveStream() const
 {
     const std::scoped_lock sl (lock);
     return activeStream;

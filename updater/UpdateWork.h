@@ -21,6 +21,15 @@ struct Failure
 // Throws Failure { sentence } unless the condition holds.
 void failUnless (bool condition, const juce::String& sentence);
 
+// A download in progress that another thread can end: cancel makes its blocked connect or read return at
+// once. Safe from any thread, any number of times, also once the download is over.
+class CancellableStream
+{
+public:
+    virtual ~CancellableStream() = default;
+    virtual void cancel() = 0;
+};
+
 /*  Work: the cancel record that the message thread shares with every job on the updater's worker thread.
 
     cancelled is set once and never cleared. The lock guards only the active stream, the download that a
@@ -42,15 +51,15 @@ public:
     // Registers the stream a job is about to read, or null for none. Throws Failure ("Update cancelled.")
     // and leaves the registered stream as it was once cancel has been called, so no download can start
     // after cancelling has begun.
-    void setActiveStream (std::shared_ptr<juce::WebInputStream> stream);
+    void setActiveStream (std::shared_ptr<CancellableStream> stream);
 
-    std::shared_ptr<juce::WebInputStream> getActiveStream() const;
+    std::shared_ptr<CancellableStream> getActiveStream() const;
 
     std::atomic<bool> cancelled { false };
 
 private:
     mutable std::mutex lock;
-    std::shared_ptr<juce::WebInputStream> activeStream;
+    std::shared_ptr<CancellableStream> activeStream;
 
     JUCE_DECLARE_NON_COPYABLE (Work)
 };

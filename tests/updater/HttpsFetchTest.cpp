@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -77,6 +78,38 @@ protected:
         return block;
     }
 
+    struct Case
+    {
+        const char* what;
+        const char* path;
+        juce::int64 maxBytes;
+        juce::int64 expectedSize;
+        const char* message; // "" when the body arrives whole
+        int bytes; // of the body on success
+    };
+
+    template <size_t count> static void expectOnBothAddresses (const Case (&cases)[count])
+    {
+        for (const auto ipv6 : { false, true })
+        {
+            if (ipv6 && !server->hasIPv6())
+            {
+                ADD_FAILURE() << "::1 is not available on this machine";
+                continue;
+            }
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (c.what) + (ipv6 ? " on ::1" : " on 127.0.0.1"));
+                const auto outcome = fetch (server->url (c.path, ipv6), c.maxBytes, c.expectedSize);
+                EXPECT_EQ (outcome.message, juce::String (c.message));
+                if (*c.message == 0)
+                {
+                    EXPECT_TRUE (outcome.body == pattern (c.bytes));
+                }
+            }
+        }
+    }
+
     static LoopbackHttpsServer* server;
 };
 
@@ -126,15 +159,6 @@ TEST (HttpsAddress, AcceptsOnlyAbsoluteHttpsWithAHost)
 
 TEST_F (Fetch, RulesHoldOnBothLoopbackAddresses)
 {
-    struct Case
-    {
-        const char* what;
-        const char* path;
-        juce::int64 maxBytes;
-        juce::int64 expectedSize;
-        const char* message; // "" when the body arrives whole
-        int bytes; // of the body on success
-    };
     const Case cases[] = {
         { "a body", "/body/700", limit, 0, "", 700 },
         { "five redirects", "/redirect/5/body/100", limit, 0, "", 100 },
@@ -163,24 +187,26 @@ TEST_F (Fetch, RulesHoldOnBothLoopbackAddresses)
         { "cut connection", "/cut/1000/500", limit, 0, wrongSize, 0 },
         { "cut before the body", "/cut/1000/0", limit, 0, wrongSize, 0 },
     };
-    for (const auto ipv6 : { false, true })
-    {
-        if (ipv6 && !server->hasIPv6())
-        {
-            ADD_FAILURE() << "::1 is not available on this machine";
-            continue;
-        }
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (juce::String (c.what) + (ipv6 ? " on ::1" : " on 127.0.0.1"));
-            const auto outcome = fetch (server->url (c.path, ipv6), c.maxBytes, c.expectedSize);
-            EXPECT_EQ (outcome.message, juce::String (c.message));
-            if (*c.message == 0)
-            {
-                EXPECT_TRUE (outcome.body == pattern (c.bytes));
-            }
-        }
-    }
+    expectOnBothAddresses (cases);
+}
+
+TEST_F (Fetch, WithoutALengthOnlyTheEndOfTlsEndsTheBody)
+{
+    // "/bare/..." ends the connection without TLS's close_notify, as a cut connection or an attacker does.
+    const Case cases[] = {
+        { "no length, TLS closed", "/unannounced/700", limit, 0, "", 700 },
+        { "no length, only TCP closed", "/bare/unannounced/700", limit, 0, wrongSize, 0 },
+        { "no length, only TCP closed, many pieces", "/bare/unannounced/300000", 300000, 0, wrongSize, 0 },
+        { "no length, nothing, only TCP closed", "/bare/unannounced/0", limit, 0, wrongSize, 0 },
+        { "a length, whole, only TCP closed", "/bare/body/700", limit, 0, "", 700 },
+        { "a length, short", "/cut/1000/500", limit, 0, wrongSize, 0 },
+        { "a length, short, only TCP closed", "/bare/cut/1000/500", limit, 0, wrongSize, 0 },
+        { "chunks with the last one", "/chunked/700", limit, 0, "", 700 },
+        { "chunks with the last one, only TCP closed", "/bare/chunked/700", limit, 0, "", 700 },
+        { "chunks without the last one", "/chunked-cut/700", limit, 0, wrongSize, 0 },
+        { "chunks without the last one, only TCP closed", "/bare/chunked-cut/700", limit, 0, wrongSize, 0 },
+    };
+    expectOnBothAddresses (cases);
 }
 
 TEST_F (Fetch, AsksForTheBodyUncompressedAtTheAddressAsGiven)
@@ -271,6 +297,23 @@ public:
 
     juce::String url() const { return "https://127.0.0.1:" + juce::String (port) + "/body/10"; }
 
+    // Whether the client has closed the connection it made (the kernel completed it in the listen queue).
+    bool clientClosed (int timeoutMs) const
+    {
+        pollfd waiting { listener, POLLIN, 0 };
+        if (::poll (&waiting, 1, timeoutMs) != 1)
+            return false;
+        const auto connection = ::accept (listener, nullptr, nullptr);
+        // What the client sent (its TLS hello) is read past, up to the end of the connection.
+        pollfd ended { connection, POLLIN, 0 };
+        char buffer[4096];
+        auto got = (ssize_t) 1;
+        while (got > 0 && ::poll (&ended, 1, timeoutMs) == 1)
+            got = ::recv (connection, buffer, sizeof (buffer), 0);
+        ::close (connection);
+        return got == 0;
+    }
+
 private:
     int listener = -1;
     int port = 0;
@@ -302,6 +345,21 @@ TEST_F (Fetch, CancelAndTheDeadlineReachEveryPhase)
         EXPECT_EQ (late.message, "Update download timed out.");
         EXPECT_LT (late.milliseconds, 1500.0) << "within a second of the deadline";
     }
+}
+
+TEST_F (Fetch, ACancelClosesTheConnectionAtOnce)
+{
+    // The cancel record keeps the cancelled fetch's registration for as long as it lives.
+    const SilentListener handshake (false);
+    kestrovane::Work work;
+    std::thread canceller ([&] {
+        juce::Thread::sleep (300);
+        work.cancel();
+    });
+    EXPECT_EQ (fetchWith (work, handshake.url()).message, "Update cancelled.");
+    canceller.join();
+    EXPECT_NE (work.getActiveStream(), nullptr);
+    EXPECT_TRUE (handshake.clientClosed (2000)) << "the connection stays open after the cancel";
 }
 
 namespace

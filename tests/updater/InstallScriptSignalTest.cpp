@@ -149,8 +149,8 @@ TEST_F (SwapSignals, WithoutHardLinksTheBackupIsAWholeCopy)
 
 namespace
 {
-// A small FAT file system on a loop device, mounted for the life of this object where this process may
-// mount one.
+// A small FAT file system, mounted for the life of this object where this process may mount one: through
+// the kernel's vfat on a loop device, or else through fusefat (FUSE), where the kernel has no vfat.
 class VfatMount
 {
 public:
@@ -164,10 +164,14 @@ public:
             juce::ChildProcess process;
             return process.start (command) && process.waitForProcessToFinish (30000) && process.getExitCode() == 0;
         };
+        if (!run ({ "/usr/bin/truncate", "-s", "16M", image.getFullPathName() }) ||
+            !run ({ "/usr/sbin/mkfs.vfat", image.getFullPathName() }))
+            return;
         mounted =
-            run ({ "/usr/bin/truncate", "-s", "16M", image.getFullPathName() }) &&
-            run ({ "/usr/sbin/mkfs.vfat", image.getFullPathName() }) &&
             run ({ "/usr/bin/mount", "-o", "loop", "-t", "vfat", image.getFullPathName(), point.getFullPathName() });
+        // "rw+" is fusefat's writable mode; it returns once the file system is mounted.
+        if (!mounted && juce::File ("/dev/fuse").exists())
+            mounted = run ({ "/usr/bin/fusefat", "-o", "rw+", image.getFullPathName(), point.getFullPathName() });
     }
 
     ~VfatMount()
@@ -189,7 +193,15 @@ TEST_F (SwapSignals, OnAFatFileSystemItInstallsAndRollsBack)
 {
     const VfatMount fat (base.getChildFile ("fat"));
     if (!fat.isMounted())
-        GTEST_SKIP() << "no FAT file system can be mounted here; the copy is covered through stand-ins above";
+        GTEST_SKIP() << "no FAT file system can be mounted here (as root, with vfat or with fusefat and /dev/fuse); "
+                        "the copy is covered through stand-ins above";
+    // What this test is for: no hard link can be made there, so the backup must be a copy.
+    const auto probe = base.getChildFile ("fat/probe");
+    ASSERT_TRUE (probe.replaceWithText ("probe"));
+    EXPECT_NE (::link (probe.getFullPathName().toRawUTF8(), (probe.getFullPathName() + "-link").toRawUTF8()), 0);
+    ASSERT_TRUE (probe.deleteFile());
+    // FAT has no modes to make the staging folder private with.
+    privateStaging = false;
 
     install ("fat/Kestrovane");
     ASSERT_NO_FATAL_FAILURE (startArmed());

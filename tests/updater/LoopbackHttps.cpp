@@ -48,17 +48,6 @@ juce::String LoopbackHttpsServer::url (const juce::String& path, bool ipv6) cons
 {
     return ipv6 ? "https://[::1]:" + juce::String (port6) + path : "https://127.0.0.1:" + juce::String (port4) + path;
 }
-
-int closedLoopbackPort()
-{
-    // The port a listener had a moment ago; nothing else on loopback takes it back that soon.
-    juce::StreamingSocket socket;
-    if (!socket.createListener (0, "127.0.0.1"))
-        return 0;
-    const auto port = socket.getBoundPort();
-    socket.close();
-    return port;
-}
 } // namespace kestrovane::testing
 
 extern "C" CURL* __real_curl_easy_init();

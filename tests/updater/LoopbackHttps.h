@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/updater/ClosedPort.h"
+
 #include <juce_core/juce_core.h>
 
 namespace kestrovane::testing
@@ -41,7 +43,4 @@ private:
     int port4 = 0;
     int port6 = 0;
 };
-
-// A port on 127.0.0.1 that nothing listens on.
-int closedLoopbackPort();
 } // namespace kestrovane::testing

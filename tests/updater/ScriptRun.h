@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrovane::testing
 {
@@ -68,7 +70,9 @@ protected:
         writeExecutable (target, oldProgram);
 
         staged.target = target;
-        staged.root = kestrovane::createStagingDirectory (target);
+        staged.root = privateStaging ? kestrovane::createStagingDirectory (target)
+                                     : target.getSiblingFile (".kestrovane-update-" + juce::Uuid().toString());
+        ASSERT_TRUE (staged.root.isDirectory() || staged.root.createDirectory());
         ASSERT_TRUE (staged.root.getChildFile ("extracted").createDirectory());
         staged.source = staged.root.getChildFile ("extracted/Kestrovane.exe");
         newText = newProgram.isNotEmpty() ? newProgram : program ("new");
@@ -79,7 +83,9 @@ protected:
     static void writeExecutable (const juce::File& file, const juce::String& text)
     {
         ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
-        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0755), 0);
+        // A file system without modes (FAT through FUSE) refuses chmod but runs every file.
+        const auto path = file.getFullPathName().toRawUTF8();
+        ASSERT_TRUE (::chmod (path, 0755) == 0 || (errno == ENOSYS && ::access (path, X_OK) == 0));
     }
 
     void startEditor()
@@ -156,6 +162,8 @@ protected:
         EXPECT_FALSE (markers.getChildFile ("new").exists());
     }
 
+    // Off where the target's file system cannot make a folder private (FAT): the script is what is tested.
+    bool privateStaging = true;
     juce::File base, markers, folder, target, script;
     juce::String oldProgram, newText;
     kestrovane::Staged staged;

@@ -8,10 +8,11 @@ using kestrovane::testing::failureOf;
 
 namespace
 {
-std::shared_ptr<juce::WebInputStream> streamFor (const char* url)
+struct CountedStream : kestrovane::CancellableStream
 {
-    return std::make_shared<juce::WebInputStream> (juce::URL (url), false);
-}
+    void cancel() override { ++cancels; }
+    std::atomic<int> cancels { 0 };
+};
 } // namespace
 
 TEST (Work, CancelWithoutADownloadOnlySetsTheFlag)
@@ -26,17 +27,18 @@ TEST (Work, CancelWithoutADownloadOnlySetsTheFlag)
 TEST (Work, NoStreamIsRegisteredAfterACancel)
 {
     kestrovane::Work work;
-    const auto first = streamFor ("https://127.0.0.1:9/first");
+    const auto first = std::make_shared<CountedStream>();
     work.setActiveStream (first);
     work.cancel();
 
-    EXPECT_EQ (failureOf ([&] { work.setActiveStream (streamFor ("https://127.0.0.1:9/second")); }),
-               "Update cancelled.");
+    const auto second = std::make_shared<CountedStream>();
+    EXPECT_EQ (failureOf ([&] { work.setActiveStream (second); }), "Update cancelled.");
     EXPECT_EQ (work.getActiveStream(), first);
     EXPECT_EQ (failureOf ([&] { work.setActiveStream (nullptr); }), "Update cancelled.");
     EXPECT_EQ (work.getActiveStream(), first);
-    // The stream that was registered when the cancel came has been closed.
-    EXPECT_TRUE (first->isError());
+    // The stream that was registered when the cancel came has been cancelled, the refused one never.
+    EXPECT_EQ (first->cancels, 1);
+    EXPECT_EQ (second->cancels, 0);
 }
 
 TEST (Work, FailUnlessThrowsItsSentenceByValue)

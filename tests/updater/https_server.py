@@ -11,6 +11,9 @@ address is missing}) once it listens. Runs until it is killed.
 Paths (every response is HTTP/1.0, so the connection ends with the response):
   /body/N                 200 with N bytes and their Content-Length
   /unannounced/N          200 with N bytes and no Content-Length (the end of the connection ends the body)
+  /chunked/N              200 with N bytes in chunks (HTTP/1.1) and the last chunk
+  /chunked-cut/N          200 with N bytes in chunks and no last chunk
+  /bare/PATH              PATH, then the connection ended without TLS's close_notify
   /status/CODE            that status, no body
   /redirect/N/PATH        N redirects (302, absolute https) and then PATH
   /redirect-with/CODE/PATH  one redirect with that status code to PATH
@@ -80,9 +83,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         try:
-            self.route(self.path)
+            if self.path.startswith("/bare/"):
+                self.route(self.path[len("/bare"):])
+                # Ends TCP with TLS left open: the SSL object is dropped first, so no close_notify goes out.
+                self.connection.shutdown(socket.SHUT_RDWR)
+                self.close_connection = True
+            else:
+                self.route(self.path)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
             pass
+
+    def chunks(self, count, last):
+        self.protocol_version = "HTTP/1.1"
+        self.head(200, None, [("Transfer-Encoding", "chunked"), ("Connection", "close")])
+        data = pattern(count)
+        for start in range(0, count, 300):
+            piece = data[start:start + 300]
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.flush()
+        if last:
+            self.wfile.write(b"0\r\n\r\n")
+        self.close_connection = True
 
     def route(self, path):
         parts = path.strip("/").split("/")
@@ -94,6 +115,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "unannounced":
             self.head(200)
             self.wfile.write(pattern(int(args[0])))
+        elif kind == "chunked":
+            self.chunks(int(args[0]), True)
+        elif kind == "chunked-cut":
+            self.chunks(int(args[0]), False)
         elif kind == "status":
             self.head(int(args[0]), 0 if int(args[0]) not in (204, 304) else None)
         elif kind == "redirect":
