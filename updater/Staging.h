@@ -21,7 +21,8 @@ struct Staged
 juce::File getRunningExecutable();
 
 // A new folder beside the executable, ".kestrovane-update-" + 32 random hexadecimal digits, created
-// exclusively and private to the user. Throws Failure when that fails; an existing folder is never reused.
+// exclusively and private to the user (where the mount fixes every mode, at least writable by the user
+// alone). Throws Failure when that fails; an existing folder is never reused.
 juce::File createStagingDirectory (const juce::File& executable);
 
 /*  Removes the staging folders beside the executable that no one needs any more: every one but the newest

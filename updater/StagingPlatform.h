@@ -20,9 +20,13 @@ std::optional<RunningExecutable> findRunningExecutable();
 bool isApplicationExecutable (const juce::File& file);
 
 // Creates the folder, failing when anything exists at its path, and leaves it accessible to the user
-// alone; checked after creation. False on any failure.
+// alone; checked after creation. On a mount that fixes every mode (FAT, many network shares) the folder
+// is kept as the mount makes it if it is the user's own and no one else may write in it. False on any
+// failure.
 bool createPrivateDirectory (const juce::File& folder);
 
-// Gives file the run bits that an executable needs, following like's permissions.
+// Gives file the run bits that an executable needs, following like's permissions. On a mount that fixes
+// every mode, the file must already run for the user and be the user's own, writable by no one else and
+// without set-id or sticky bits.
 bool makeExecutableLike (const juce::File& file, const juce::File& like);
 } // namespace kestrovane::staging

@@ -23,6 +23,18 @@ bool isSymbolicLink (const juce::File& file)
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
 
+// What chmod answers on a file system that keeps no modes of its own, where the mount gives every file
+// and folder the same ones: FAT and exFAT through FUSE (ENOSYS) or the kernel (EPERM), network shares.
+bool modesFixedByMount (int error)
+{
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
+bool writableByOwnerAlone (const struct stat& info)
+{
+    return info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The first argument the process was started with, as the kernel keeps it.
 juce::String invokedName()
 {
@@ -97,9 +109,16 @@ bool createPrivateDirectory (const juce::File& folder)
         return false;
     struct stat info;
     auto ok = ::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::geteuid();
-    // The mode is set, not assumed: a umask may have cleared bits, and setting it also masks any entries
-    // that an inherited default ACL granted to others.
-    ok = ok && ::fchmod (fd, 0700) == 0 && ::fstat (fd, &info) == 0 && (info.st_mode & 07777) == 0700;
+    if (ok)
+    {
+        // The mode is set, not assumed: a umask may have cleared bits, and setting it also masks any entries
+        // that an inherited default ACL granted to others. Where the mount fixes every mode, the folder is
+        // taken as the kernel shows it, if no one else may write in it.
+        if (::fchmod (fd, 0700) == 0)
+            ok = ::fstat (fd, &info) == 0 && (info.st_mode & 07777) == 0700;
+        else
+            ok = modesFixedByMount (errno) && writableByOwnerAlone (info);
+    }
     ::close (fd);
     return ok;
 }
@@ -110,6 +129,15 @@ bool makeExecutableLike (const juce::File& file, const juce::File& like)
     // set-id or sticky bits.
     const auto info = statOf (like);
     const auto mode = (info ? info->st_mode & 0755 : 0) | 0700;
-    return ::chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode) == 0;
+    const auto path = file.getFullPathName();
+    if (::chmod (path.toRawUTF8(), (mode_t) mode) == 0)
+        return true;
+
+    // Where the mount fixes every mode, the file is taken as it is if it already runs, as the same plain
+    // program that chmod would have made.
+    struct stat own;
+    return modesFixedByMount (errno) && ::lstat (path.toRawUTF8(), &own) == 0 && S_ISREG (own.st_mode) &&
+           writableByOwnerAlone (own) && (own.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0 &&
+           ::faccessat (AT_FDCWD, path.toRawUTF8(), X_OK, AT_EACCESS) == 0;
 }
 } // namespace kestrovane::staging

@@ -4,13 +4,13 @@
 #include "tests/support/MessagePump.h"
 #include "tests/updater/LoopbackHttps.h"
 #include "tests/updater/ScopedVariable.h"
+#include "tests/updater/ScratchMount.h"
 #include "tests/updater/SettingsHome.h"
 #include "tests/updater/ZipLayout.h"
 #include "updater/InstallScriptPlatform.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include <sys/stat.h>
 #include <thread>
 
 using kestrovane::AppUpdater;
@@ -80,10 +80,9 @@ protected:
         ASSERT_TRUE (feed.getChildFile ("kestrovane").createDirectory());
         setFeedRoot (server->url ("/files/" + feed.getFileName()));
 
-        app = juce::File::createTempFile ("installed");
-        ASSERT_TRUE (app.createDirectory());
-        executable = app.getChildFile ("Kestrovane");
-        writeProgram (executable, oldProgram);
+        scratch = juce::File::createTempFile ("installed");
+        ASSERT_TRUE (scratch.createDirectory());
+        ASSERT_NO_FATAL_FAILURE (installIn (scratch));
         editor = kestrovane::installer::HelperProcess::start ({ "/bin/sleep", "600" }, app);
         ASSERT_NE (editor, nullptr);
         editorProcess = *kestrovane::installer::describeProcess (editor->getId());
@@ -94,7 +93,7 @@ protected:
         updater.reset();
         editor->terminate();
         feedRoot.reset();
-        app.deleteRecursively();
+        scratch.deleteRecursively();
         feed.deleteRecursively();
         SettingsHome::TearDown();
     }
@@ -105,10 +104,12 @@ protected:
         feedRoot = std::make_unique<ScopedVariable> ("KESTROVANE_UPDATE_FEED", root);
     }
 
-    static void writeProgram (const juce::File& file, const juce::String& text)
+    // The installed program, in folder.
+    void installIn (const juce::File& folder)
     {
-        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
-        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0755), 0);
+        app = folder;
+        executable = app.getChildFile ("Kestrovane");
+        ASSERT_TRUE (kestrovane::testing::writeRunnable (executable, oldProgram));
     }
 
     // The new release, which notes the folder it runs in.
@@ -174,10 +175,48 @@ protected:
         return app.findChildFiles (juce::File::findDirectories, false, ".kestrovane-update-*");
     }
 
+    // From Install to the new version running: one download, the guard asked once, the script armed and the
+    // quit, with no box on the way; once the editor's process ends, the swap.
+    void installAndRestart()
+    {
+        publishManifest (manifestFor (publishRelease()));
+        start();
+        ASSERT_TRUE (boxes (1));
+        asked[0].answer (1);
+        EXPECT_TRUE (updater->isBusy());
+        ASSERT_TRUE (pumpUntil ([&] { return quits == 1 || asked.size() > 1; }, 30000));
+        ASSERT_EQ (asked.size(), 1u) << "no box on the way: " << asked.back().box.message;
+        EXPECT_EQ (quits, 1);
+        EXPECT_EQ (guardCalls, 1);
+        EXPECT_TRUE (updater->isBusy()) << "busy to the end of the process";
+
+        const auto folders = stagingFolders();
+        ASSERT_EQ (folders.size(), 1);
+        const auto root = folders[0];
+        EXPECT_EQ (statuses, texts ({ checking, "Downloading and verifying Kestrovane 0.2.0...",
+                                      "Preparing restart. Recovery files: " + root.getFullPathName() }));
+        EXPECT_EQ (root.getChildFile ("armed").loadFileAsString(), "install");
+        EXPECT_TRUE (root.getChildFile ("ready").existsAsFile());
+        EXPECT_EQ (executable.loadFileAsString(), oldProgram) << "nothing changes while the editor runs";
+
+        // The editor's process ends; the script swaps and starts the new version in its folder.
+        editor->terminate();
+        const auto result = root.getChildFile ("result.txt");
+        ASSERT_TRUE (pumpUntil ([&] { return result.loadFileAsString().isNotEmpty(); }, 20000));
+        const auto backup = root.getChildFile ("previous-Kestrovane");
+        EXPECT_EQ (result.loadFileAsString(), "Installed. Backup: " + backup.getFullPathName());
+        EXPECT_EQ (executable.loadFileAsString(), newProgram());
+        EXPECT_EQ (backup.loadFileAsString(), oldProgram);
+        ASSERT_TRUE (pumpUntil ([&] { return app.getChildFile ("ran").loadFileAsString().isNotEmpty(); }, 10000));
+        EXPECT_EQ (app.getChildFile ("ran").loadFileAsString(), app.getFullPathName());
+        EXPECT_TRUE (pumpUntil ([&] { return !kestrovane::installLockFor (executable).exists(); }))
+            << "released at its end";
+    }
+
     static LoopbackHttpsServer* server;
     static int published;
     const juce::String oldProgram = "#!/bin/sh\necho old\n";
-    juce::File feed, app, executable;
+    juce::File feed, scratch, app, executable;
     std::unique_ptr<ScopedVariable> feedRoot;
     std::unique_ptr<kestrovane::installer::HelperProcess> editor;
     kestrovane::EditorProcess editorProcess;
@@ -420,37 +459,16 @@ TEST_F (UpdateFlow, FailedChecksShowABoxOnlyWhenTheUserAsked)
 
 TEST_F (UpdateFlow, InstallDownloadsAsksTheGuardArmsAndRestarts)
 {
-    publishManifest (manifestFor (publishRelease()));
-    start();
-    ASSERT_TRUE (boxes (1));
-    asked[0].answer (1);
-    EXPECT_TRUE (updater->isBusy());
-    ASSERT_TRUE (pumpUntil ([&] { return quits == 1; }, 30000));
-    EXPECT_EQ (guardCalls, 1);
-    EXPECT_TRUE (updater->isBusy()) << "busy to the end of the process";
-    EXPECT_EQ (asked.size(), 1u) << "no box on the way";
+    installAndRestart();
+}
 
-    const auto folders = stagingFolders();
-    ASSERT_EQ (folders.size(), 1);
-    const auto root = folders[0];
-    EXPECT_EQ (statuses, texts ({ checking, "Downloading and verifying Kestrovane 0.2.0...",
-                                  "Preparing restart. Recovery files: " + root.getFullPathName() }));
-    EXPECT_EQ (root.getChildFile ("armed").loadFileAsString(), "install");
-    EXPECT_TRUE (root.getChildFile ("ready").existsAsFile());
-    EXPECT_EQ (executable.loadFileAsString(), oldProgram) << "nothing changes while the editor runs";
-
-    // The editor's process ends; the script swaps and starts the new version in its folder.
-    editor->terminate();
-    const auto result = root.getChildFile ("result.txt");
-    ASSERT_TRUE (pumpUntil ([&] { return result.loadFileAsString().isNotEmpty(); }, 20000));
-    const auto backup = root.getChildFile ("previous-Kestrovane");
-    EXPECT_EQ (result.loadFileAsString(), "Installed. Backup: " + backup.getFullPathName());
-    EXPECT_EQ (executable.loadFileAsString(), newProgram());
-    EXPECT_EQ (backup.loadFileAsString(), oldProgram);
-    ASSERT_TRUE (pumpUntil ([&] { return app.getChildFile ("ran").loadFileAsString().isNotEmpty(); }, 10000));
-    EXPECT_EQ (app.getChildFile ("ran").loadFileAsString(), app.getFullPathName());
-    EXPECT_TRUE (pumpUntil ([&] { return !kestrovane::installLockFor (executable).exists(); }))
-        << "released at its end";
+TEST_F (UpdateFlow, OnAFatFileSystemTheInstallGoesThroughToTheRestart)
+{
+    const auto fat = kestrovane::testing::ScratchMount::fat (scratch.getChildFile ("fat"));
+    if (!fat.isMounted())
+        GTEST_SKIP() << "no FAT file system can be mounted here (as root, with vfat or with fusefat and /dev/fuse)";
+    ASSERT_NO_FATAL_FAILURE (installIn (fat.getFolder()));
+    installAndRestart();
 }
 
 TEST_F (UpdateFlow, AWrongChecksumOrACutDownloadInstallsNothing)

@@ -1,13 +1,14 @@
 #include "updater/InstallScript.h"
 
+#include "tests/updater/ScratchMount.h"
 #include "tests/updater/ScriptRun.h"
 
 #include <csignal>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using kestrovane::testing::inodeOf;
 using kestrovane::testing::ScopedVariable;
+using kestrovane::testing::ScratchMount;
 using kestrovane::testing::ScriptRun;
 using kestrovane::testing::waitFor;
 
@@ -147,51 +148,9 @@ TEST_F (SwapSignals, WithoutHardLinksTheBackupIsAWholeCopy)
     EXPECT_EQ (result(), "Installed. Backup: " + backup().getFullPathName());
 }
 
-namespace
-{
-// A small FAT file system, mounted for the life of this object where this process may mount one: through
-// the kernel's vfat on a loop device, or else through fusefat (FUSE), where the kernel has no vfat.
-class VfatMount
-{
-public:
-    explicit VfatMount (const juce::File& where)
-        : point (where)
-        , image (where.getSiblingFile ("vfat.img"))
-    {
-        if (::geteuid() != 0 || !point.createDirectory())
-            return;
-        const auto run = [] (const juce::StringArray& command) {
-            juce::ChildProcess process;
-            return process.start (command) && process.waitForProcessToFinish (30000) && process.getExitCode() == 0;
-        };
-        if (!run ({ "/usr/bin/truncate", "-s", "16M", image.getFullPathName() }) ||
-            !run ({ "/usr/sbin/mkfs.vfat", image.getFullPathName() }))
-            return;
-        mounted =
-            run ({ "/usr/bin/mount", "-o", "loop", "-t", "vfat", image.getFullPathName(), point.getFullPathName() });
-        // "rw+" is fusefat's writable mode; it returns once the file system is mounted.
-        if (!mounted && juce::File ("/dev/fuse").exists())
-            mounted = run ({ "/usr/bin/fusefat", "-o", "rw+", image.getFullPathName(), point.getFullPathName() });
-    }
-
-    ~VfatMount()
-    {
-        if (mounted)
-            ::umount2 (point.getFullPathName().toRawUTF8(), MNT_DETACH);
-        image.deleteFile();
-    }
-
-    bool isMounted() const { return mounted; }
-
-private:
-    juce::File point, image;
-    bool mounted = false;
-};
-} // namespace
-
 TEST_F (SwapSignals, OnAFatFileSystemItInstallsAndRollsBack)
 {
-    const VfatMount fat (base.getChildFile ("fat"));
+    const auto fat = ScratchMount::fat (base.getChildFile ("fat"));
     if (!fat.isMounted())
         GTEST_SKIP() << "no FAT file system can be mounted here (as root, with vfat or with fusefat and /dev/fuse); "
                         "the copy is covered through stand-ins above";
@@ -200,10 +159,8 @@ TEST_F (SwapSignals, OnAFatFileSystemItInstallsAndRollsBack)
     ASSERT_TRUE (probe.replaceWithText ("probe"));
     EXPECT_NE (::link (probe.getFullPathName().toRawUTF8(), (probe.getFullPathName() + "-link").toRawUTF8()), 0);
     ASSERT_TRUE (probe.deleteFile());
-    // FAT has no modes to make the staging folder private with.
-    privateStaging = false;
 
-    install ("fat/Kestrovane");
+    ASSERT_NO_FATAL_FAILURE (install ("fat/Kestrovane"));
     ASSERT_NO_FATAL_FAILURE (startArmed());
     EXPECT_EQ (endEditor(), 0);
     expectSwapped();
@@ -211,7 +168,7 @@ TEST_F (SwapSignals, OnAFatFileSystemItInstallsAndRollsBack)
     folder.deleteRecursively();
     markers.getChildFile ("new").deleteFile();
 
-    install ("fat/Kestrovane");
+    ASSERT_NO_FATAL_FAILURE (install ("fat/Kestrovane"));
     ASSERT_NO_FATAL_FAILURE (pauseCommands (true));
     ASSERT_NO_FATAL_FAILURE (startArmed());
     EXPECT_EQ (interruptAt ("mv-Kestrovane", SIGTERM), 1);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "tests/updater/FailureText.h"
 #include "tests/updater/ScopedVariable.h"
+#include "tests/updater/ScratchMount.h"
 #include "updater/InstallScript.h"
 #include "updater/InstallScriptPlatform.h"
+#include "updater/StagingPlatform.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -70,22 +72,19 @@ protected:
         writeExecutable (target, oldProgram);
 
         staged.target = target;
-        staged.root = privateStaging ? kestrovane::createStagingDirectory (target)
-                                     : target.getSiblingFile (".kestrovane-update-" + juce::Uuid().toString());
-        ASSERT_TRUE (staged.root.isDirectory() || staged.root.createDirectory());
-        ASSERT_TRUE (staged.root.getChildFile ("extracted").createDirectory());
+        // Staged the way the updater stages, in its private folder and with its modes.
+        ASSERT_EQ (failureOf ([this] { staged.root = kestrovane::createStagingDirectory (target); }), "");
+        ASSERT_TRUE (kestrovane::staging::createPrivateDirectory (staged.root.getChildFile ("extracted")));
         staged.source = staged.root.getChildFile ("extracted/Kestrovane.exe");
         newText = newProgram.isNotEmpty() ? newProgram : program ("new");
-        writeExecutable (staged.source, newText);
+        ASSERT_TRUE (staged.source.replaceWithText (newText, false, false, nullptr));
+        ASSERT_TRUE (kestrovane::staging::makeExecutableLike (staged.source, target));
         staged.sourceSha256 = *kestrovane::sha256OfFile (staged.source);
     }
 
     static void writeExecutable (const juce::File& file, const juce::String& text)
     {
-        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
-        // A file system without modes (FAT through FUSE) refuses chmod but runs every file.
-        const auto path = file.getFullPathName().toRawUTF8();
-        ASSERT_TRUE (::chmod (path, 0755) == 0 || (errno == ENOSYS && ::access (path, X_OK) == 0));
+        ASSERT_TRUE (kestrovane::testing::writeRunnable (file, text));
     }
 
     void startEditor()
@@ -162,8 +161,6 @@ protected:
         EXPECT_FALSE (markers.getChildFile ("new").exists());
     }
 
-    // Off where the target's file system cannot make a folder private (FAT): the script is what is tested.
-    bool privateStaging = true;
     juce::File base, markers, folder, target, script;
     juce::String oldProgram, newText;
     kestrovane::Staged staged;

@@ -2,6 +2,7 @@
 
 #include "tests/updater/FailureText.h"
 #include "tests/updater/LoopbackHttps.h"
+#include "tests/updater/ScratchMount.h"
 #include "tests/updater/ZipLayout.h"
 #include "updater/StagingPlatform.h"
 
@@ -14,6 +15,8 @@
 
 using kestrovane::testing::failureOf;
 using kestrovane::testing::LoopbackHttpsServer;
+using kestrovane::testing::ScratchMount;
+using kestrovane::testing::writeRunnable;
 
 namespace
 {
@@ -85,6 +88,24 @@ protected:
     {
         const auto folders = app.findChildFiles (juce::File::findDirectories, false, ".kestrovane-update-*");
         return folders.size() == 1 ? folders[0] : juce::File();
+    }
+
+    // What the staging steps make of a folder on a mount, and of a program written into it.
+    void expectTaken (const juce::File& mounted, const juce::File& real, bool folder, bool program, bool setIdBits)
+    {
+        EXPECT_EQ (kestrovane::staging::createPrivateDirectory (mounted.getChildFile ("staging")), folder);
+        const auto file = mounted.getChildFile ("program");
+        ASSERT_TRUE (file.replaceWithText ("#!/bin/sh\n", false, false, nullptr));
+        EXPECT_EQ (kestrovane::staging::makeExecutableLike (file, executable), program);
+        if (!setIdBits)
+            return;
+        // Never a program that runs with other rights, whatever else the mount allows.
+        for (const auto bits : { 04755, 02755, 01755 })
+        {
+            SCOPED_TRACE (juce::String::formatted ("mode %o", bits));
+            ASSERT_EQ (::chmod (real.getChildFile ("program").getFullPathName().toRawUTF8(), (mode_t) bits), 0);
+            EXPECT_FALSE (kestrovane::staging::makeExecutableLike (file, executable));
+        }
     }
 
     static LoopbackHttpsServer* server;
@@ -268,4 +289,63 @@ TEST_F (Installation, PrivateFoldersAreNewAndPrivate)
     ASSERT_TRUE (app.getChildFile ("elsewhere").createDirectory());
     ASSERT_TRUE (app.getChildFile ("elsewhere").createSymbolicLink (app.getChildFile ("link"), false));
     EXPECT_FALSE (kestrovane::staging::createPrivateDirectory (app.getChildFile ("link"))) << "a link to a folder";
+}
+
+TEST_F (Installation, OnAFatFileSystemAnUpdateIsStagedAndRuns)
+{
+    const auto fat = ScratchMount::fat (app.getChildFile ("fat"));
+    if (!fat.isMounted())
+        GTEST_SKIP() << "no FAT file system can be mounted here (as root, with vfat or with fusefat and /dev/fuse)";
+    executable = fat.getFolder().getChildFile ("Kestrovane");
+    ASSERT_TRUE (writeRunnable (executable, "#!/bin/sh\necho 'Kestrovane 0.1.3'\n"));
+    ASSERT_NE (::chmod (executable.getFullPathName().toRawUTF8(), 0700), 0) << "a file system that keeps no modes";
+
+    kestrovane::Work work;
+    const auto outcome = stage (publish ("release.zip", kestrovane::testing::archiveOf (payload, true)), work);
+    ASSERT_EQ (outcome.message, "");
+    const auto& staged = outcome.staged;
+    EXPECT_EQ (staged.root.getParentDirectory(), fat.getFolder());
+    EXPECT_EQ (modeOf (staged.root) & 022, 0) << "no one else may write in it";
+    EXPECT_EQ (staged.sourceSha256, juce::SHA256 (staged.source).toHexString());
+    juce::ChildProcess run;
+    ASSERT_TRUE (run.start (staged.source.getFullPathName()));
+    EXPECT_EQ (run.readAllProcessOutput().trim(), "Kestrovane 0.2.0");
+}
+
+TEST_F (Installation, WhereTheMountFixesTheModesOnlyWhatIsPrivateIsTaken)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray bindOptions; // none: FAT
+        bool folderTaken, executableTaken;
+    };
+    const Case cases[] = {
+        { "FAT", {}, true, true },
+        { "modes kept, chmod refused", { "--chmod-deny" }, true, false },
+        { "runnable, chmod refused", { "--chmod-deny", "--perms=a+x" }, true, true },
+        { "group-writable", { "--chmod-deny", "--perms=a+x,g+w" }, false, false },
+        { "other-writable", { "--chmod-deny", "--perms=a+x,o+w" }, false, false },
+        { "another owner", { "--chmod-deny", "--perms=a+x", "--force-user=nobody" }, false, false },
+    };
+    juce::StringArray notMounted;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto real = app.getChildFile ("real");
+        const auto where = app.getChildFile ("mounted");
+        ASSERT_TRUE (real.createDirectory());
+        {
+            const auto mount =
+                c.bindOptions.isEmpty() ? ScratchMount::fat (where) : ScratchMount::bound (real, where, c.bindOptions);
+            if (!mount.isMounted())
+                notMounted.add (c.what);
+            else
+                expectTaken (where, real, c.folderTaken, c.executableTaken, !c.bindOptions.isEmpty());
+        }
+        real.deleteRecursively();
+        where.deleteRecursively();
+    }
+    if (!notMounted.isEmpty())
+        GTEST_SKIP() << "could not mount (as root, with fusefat and bindfs): " << notMounted.joinIntoString (", ");
 }
