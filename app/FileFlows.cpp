@@ -179,7 +179,11 @@ void MainComponent::Impl::chooseAndOpen()
 
 void MainComponent::Impl::openResult (const juce::File& file)
 {
-    const auto result = document.load (file);
+    juce::Result result = juce::Result::ok();
+    {
+        const juce::ScopedValueSetter<bool> replacing (replacingDocument, true);
+        result = document.load (file);
+    }
     if (result.failed())
     {
         showFailure (result);
@@ -353,7 +357,8 @@ juce::File MainComponent::Impl::suggestedFile() const
 
 void MainComponent::Impl::documentChanged()
 {
-    workspaceView.documentChanged();
+    if (!replacingDocument)
+        workspaceView.documentChanged();
     propertiesPanel.refresh();
     editBar.undoButton.setEnabled (!document.undoStack.empty());
     editBar.redoButton.setEnabled (!document.redoStack.empty());

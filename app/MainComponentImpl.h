@@ -94,6 +94,8 @@ struct MainComponent::Impl
     LedToolButton* rotateButton = nullptr;
     bool sidebarOpen = true;
     bool busy = false;
+    // Set while a file replaces the document: the view is refreshed once, for the new document and its camera.
+    bool replacingDocument = false;
     // Opens and quits that came while the editor was held; destroyed before what they use.
     PendingRequests pendingRequests;
     // Alive while a quit request waits, is being asked or is carried out.

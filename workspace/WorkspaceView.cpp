@@ -509,6 +509,7 @@ FrameCamera WorkspaceView::Impl::frameCamera() const
 void WorkspaceView::Impl::buildScene()
 {
     auto next = sceneBuilder.build (document, makeSceneInputs());
+    ++scenesBuilt;
     {
         const std::scoped_lock lock (sceneMutex);
         std::swap (scene, next);

@@ -224,6 +224,7 @@ public:
     std::atomic<bool> frameRendered { false };
     mutable std::mutex sceneMutex; // guards scene, callouts, movementDrawing, postedRendererStatus
     std::shared_ptr<Scene> scene;
+    std::uint64_t scenesBuilt = 0; // message thread; lets tests count full builds
     juce::String postedRendererStatus;
     juce::String rendererStatus { rendererText::starting };
     std::map<juce::String, ViewState> workspaceCameras;

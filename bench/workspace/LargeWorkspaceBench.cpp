@@ -83,24 +83,33 @@ void LoadDocument (benchmark::State& state)
             state.SkipWithError ("the document did not load");
 }
 
-// As the shell opens a file: the load, the view's refresh when the document says it changed, then the
-// view taken over from the file.
+// As the shell opens a file: the load (the view is not refreshed for the change it reports), then the view
+// taken over from the file.
 void OpenDocument (benchmark::State& state)
 {
     const auto& file = fileOf ((int) state.range (0));
     Document document;
     WorkspaceView view (document);
     view.setSize (1200, 800);
-    document.onChange = [&] { view.documentChanged(); };
+    auto replacing = false;
+    document.onChange = [&] {
+        if (!replacing)
+            view.documentChanged();
+    };
     auto& impl = Access::impl (view);
     impl.clock = [] { return 1000.0; };
+    const auto builtBefore = impl.scenesBuilt;
     for (auto _ : state)
     {
-        if (document.load (file).failed())
+        replacing = true;
+        const auto loaded = document.load (file);
+        replacing = false;
+        if (loaded.failed())
             state.SkipWithError ("the document did not load");
         view.documentReplaced();
     }
     state.counters["enterHints"] = (double) impl.calloutAnimations.size();
+    state.counters["sceneBuilds"] = (double) (impl.scenesBuilt - builtBefore) / (double) state.iterations();
 }
 
 void EnterWorkspace (benchmark::State& state)

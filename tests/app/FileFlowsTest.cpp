@@ -1,5 +1,6 @@
 #include "app/FileNames.h"
 #include "tests/app/EditorHarness.h"
+#include "tests/workspace/WorkspaceViewTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -497,6 +498,35 @@ TEST (FileFlows, RecentRowOfTheInWindowMenuOpensTheFileItShows)
     impl.recentFiles.addFile (folder.getChildFile ("c.inflexion"));
     impl.menuModal->onItemChosen (id);
     EXPECT_TRUE (pumpUntil ([&] { return editor.document().file == folder.getChildFile ("a.inflexion"); }, 5000));
+    folder.deleteRecursively();
+}
+
+// A large workspace costs one scene build to open, made for the document's own camera.
+TEST (FileFlows, OpeningADocumentBuildsItsSceneOnceWithItsStoredView)
+{
+    juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("turned.inflexion");
+    {
+        Document d;
+        d.addInflexion ({ 2.0, 0.0, 0.0 }, {}, 0.0);
+        DocumentView view;
+        view.workspace = d.state.rootId;
+        view.yaw = 1.25;
+        view.zoom = 2.0;
+        d.storedView = view;
+        ASSERT_TRUE (d.save (file).wasOk());
+    }
+    Flows editor;
+    auto& view = WorkspaceViewTestAccess::impl (editor.impl().workspaceView);
+    const auto before = view.scenesBuilt;
+    editor.main->openDocument (file);
+    ASSERT_TRUE (pumpUntil ([&] { return editor.document().file == file; }, 5000));
+    EXPECT_EQ (view.scenesBuilt - before, 1u);
+    EXPECT_DOUBLE_EQ (view.camera.yaw, 1.25);
+    EXPECT_DOUBLE_EQ (view.camera.zoom, 2.0);
+    EXPECT_EQ (editor.impl().workspaceView.captureView().yaw, 1.25);
     folder.deleteRecursively();
 }
 
