@@ -42,12 +42,14 @@ find_package(PkgConfig REQUIRED)
 # Debian's JUCE sources leave out the bundled image and compression libraries: link the system ones.
 pkg_check_modules(KESTROVANE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET libcurl libpng libjpeg zlib)
 
+# JUCE's recommended configuration flags are left out: they add -g -O0 to a debug build after the project's own
+# flags, and CMake's per-configuration flags give the same otherwise (-O3 in Release).
 add_library(kestrovane_juce STATIC)
 set_target_properties(kestrovane_juce PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON)
 list(TRANSFORM kestrovane_juce_modules PREPEND "juce::" OUTPUT_VARIABLE kestrovane_juce_module_targets)
 target_link_libraries(kestrovane_juce
     PRIVATE ${kestrovane_juce_module_targets}
-    PUBLIC juce::juce_recommended_config_flags PkgConfig::KESTROVANE_SYSTEM_LIBS)
+    PUBLIC PkgConfig::KESTROVANE_SYSTEM_LIBS)
 target_compile_definitions(kestrovane_juce PUBLIC
     JUCE_STANDALONE_APPLICATION=1
     JUCE_USE_CURL=1

@@ -242,7 +242,7 @@ private:
 TEST (RandomEdits, InvariantsHoldAndUndoRetracesEveryRound)
 {
     constexpr std::uint64_t seed = 0x6b657374726f76ull;
-    SCOPED_TRACE ("seed " + std::to_string (seed));
+    SCOPED_TRACE (::testing::Message() << "seed " << seed);
     Document document;
     int changes = 0;
     document.onChange = [&] { ++changes; };
@@ -294,7 +294,7 @@ TEST (RandomEdits, InvariantsHoldAndUndoRetracesEveryRound)
 TEST (RandomEdits, AKeptSiblingGridAnswersAsAFreshOne)
 {
     constexpr std::uint64_t seed = 0x73696226ull;
-    SCOPED_TRACE ("seed " + std::to_string (seed));
+    SCOPED_TRACE (::testing::Message() << "seed " << seed);
     Document document;
     TreeBuilder tree { document };
     for (int i = 0; i < 125; ++i)
