@@ -1,231 +1,222 @@
 #include "document/DocumentNodeReader.h"
 
-#include "document/DocumentKeys.h"
-#include "document/DocumentReader.h"
+#include "document/DocumentNodeText.h"
+#include "document/DocumentValidation.h"
+#include "document/IdTable.h"
+#include "document/JsonText.h"
+
+#include <cstring>
+#include <optional>
 
 namespace kestrovane
 {
 namespace
 {
-juce::Result refuse (const char* message)
+const char* const identityFault = "Invalid node identity, geometry or properties.";
+const char* const axisFault = "Invalid axis identity, direction or properties.";
+const char* const edgeFault = "Invalid edge identity, endpoints or properties.";
+
+size_t propertiesBytes (const Document::Properties& properties)
 {
-    return juce::Result::fail (message);
+    return estimatedBytes (properties.name) + estimatedBytes (properties.description);
 }
 
-const DocumentKeys& k = documentKeys();
+size_t childBytes (const juce::String& child)
+{
+    return sizeof (juce::String) + estimatedBytes (child);
+}
+
+// A node's own part of estimatedBytes, without its axes, edges and children.
+size_t ownBytes (const Document::Node& node)
+{
+    return sizeof (Document::Node) + 96 + estimatedBytes (node.id) + estimatedBytes (node.parent) +
+           estimatedBytes (node.axisId) + estimatedBytes (node.chiralMirrorId) + propertiesBytes (node.properties);
+}
 } // namespace
 
-ReadAxis readAxisFields (const juce::var& element)
+struct NodeReader::Impl
 {
-    ReadAxis read;
-    auto& axis = read.axis;
-    const auto id = readString (element, k.id);
-    const auto direction = readVector3 (element[k.direction]);
-    const auto properties = readProperties (element[k.properties]);
-    if (id && id->isNotEmpty())
-        read.id = id;
-    read.identityHolds = direction && std::abs (vectorLength (*direction) - 1.0) <= 1e-5 && properties;
-    if (!read.identityHolds)
-        return read;
-    if (read.id)
-        axis.id = *read.id;
-    // A direction the editor normalized is kept bit for bit: normalizing it again moves a third
-    // of them by a unit in the last place, and their attached children with them.
-    axis.direction = std::abs (vectorLength (*direction) - 1.0) <= 1e-15 ? *direction : normalizedVector (*direction);
-    axis.properties = *properties;
-
-    const auto readRanged = [&] (const juce::Identifier& key, bool (*isValid) (double), double& out) {
-        const auto* value = findProperty (element, key);
-        if (value == nullptr)
-            return true;
-        const auto number = readNumber (*value);
-        if (!number || !isValid (*number))
-            return false;
-        out = *number;
-        return true;
-    };
-    const auto readLabel = [&] (const juce::Identifier& key, juce::String& out) {
-        const auto* value = findProperty (element, key);
-        if (value == nullptr)
-            return true;
-        if (!value->isString())
-            return false;
-        out = value->toString();
-        return true;
-    };
-
-    if (!readRanged (k.gamut, isValidGamut, axis.gamut))
-        read.failure = "Invalid axis gamut.";
-    else if (!readRanged (k.warp, isValidWarp, axis.warp))
-        read.failure = "Invalid axis warp.";
-    else if (!readRanged (k.bias, isValidBias, axis.bias))
-        read.failure = "Invalid axis bias.";
-    else if (!readLabel (k.radiusLabel, axis.radiusLabel))
-        read.failure = "Invalid axis radius label.";
-    else if (!readLabel (k.positiveLabel, axis.positiveLabel))
-        read.failure = "Invalid axis positive polarity label.";
-    else if (!readLabel (k.negativeLabel, axis.negativeLabel))
-        read.failure = "Invalid axis negative polarity label.";
-    else if (const auto* flag = findProperty (element, k.usePercentage))
+    Impl (int formatVersion, size_t expectedIds, JsonBudget& budget)
+        : version (formatVersion)
+        , cost { budget }
+        , text (cost)
+        , used (expectedIds)
     {
-        if (!flag->isBool())
-            read.failure = "Invalid axis percentage flag.";
-        else
-            axis.usePercentage = (bool) *flag;
-    }
-    return read;
-}
-
-ReadEdge readEdgeFields (const juce::var& element)
-{
-    ReadEdge read;
-    const auto id = readString (element, k.id);
-    const auto from = readString (element, k.from);
-    const auto to = readString (element, k.to);
-    const auto properties = readProperties (element[k.properties]);
-    if (id && id->isNotEmpty())
-        read.id = id;
-    read.fieldsHold = from && to && from->isNotEmpty() && to->isNotEmpty() && *from != *to && properties;
-    if (read.fieldsHold)
-        read.edge = { read.id.value_or (juce::String()), *from, *to, *properties };
-    return read;
-}
-
-NodeReader::NodeReader (int formatVersion, size_t expectedIds)
-    : version (formatVersion)
-{
-    used.reserve (expectedIds);
-}
-
-bool NodeReader::claim (const std::optional<juce::String>& id)
-{
-    return id && id->isNotEmpty() && used.insert ({ id->toRawUTF8(), id->getNumBytesAsUTF8() }).second;
-}
-
-juce::Result NodeReader::read (const juce::var& element, std::vector<ReadAxis>&& axes, std::vector<ReadEdge>&& edges,
-                               Document::Node& node)
-{
-    const auto id = readString (element, k.id);
-    const auto parent = readString (element, k.parent);
-    const auto axisId = readString (element, k.axisId);
-    const auto position = readVector3 (element[k.position]);
-    const auto properties = readProperties (element[k.properties]);
-    if (!claim (id) || !parent || !axisId || !position || !properties)
-        return refuse ("Invalid node identity, geometry or properties.");
-    if (version == 3)
-    {
-        const auto mirror = readString (element, k.chiralMirrorId);
-        if (!mirror)
-            return refuse ("Invalid node identity, geometry or properties.");
-        node.chiralMirrorId = *mirror;
-    }
-    node.id = *id;
-    node.parent = *parent;
-    node.axisId = *axisId;
-    node.position = *position;
-    node.properties = *properties;
-
-    if (const auto* radius = findProperty (element, k.radius))
-    {
-        const auto value = readNumber (*radius);
-        if (!value || !isValidRadius (*value))
-            return refuse ("Invalid inflexion radius.");
-        node.radius = *value;
+        nodes.reserve (std::min<size_t> (expectedIds, 1 << 16));
     }
 
-    if (version == 1)
-    {
-        const auto step = readInt (element[k.axisStep]);
-        if (!step)
-            return refuse ("Invalid legacy integer axis step.");
-        node.axisPosition = *step / axisHalfLength;
-    }
-    else
-    {
-        const auto axisPosition = readNumber (element[k.axisPosition]);
-        if (!axisPosition)
-            return refuse ("Invalid normalized axis position.");
-        node.axisPosition = *axisPosition;
-    }
+    ~Impl() { cost.budget.release (cost.charged); }
 
-    const auto* children = element[k.children].getArray();
-    if (!element[k.axes].isArray() || children == nullptr)
-        return refuse ("Node axes and children must be arrays.");
+    bool building() const { return !failure.has_value() && !cost.spent(); }
 
-    node.axes.reserve (axes.size());
-    AxisDirections directions;
-    for (auto& axis : axes)
-    {
-        if (!claim (axis.id) || !axis.identityHolds)
-            return refuse ("Invalid axis identity, direction or properties.");
-        if (axis.failure != nullptr)
-            return refuse (axis.failure);
-        if (!directions.enterUnlessParallel (axis.axis.direction))
-            return refuse ("Parallel axes describe the same diameter.");
-        node.axes.push_back (std::move (axis.axis));
-    }
+    void refuse (const char* message) { failure = juce::Result::fail (message); }
 
-    node.children.reserve ((size_t) children->size());
-    for (const auto& child : *children)
-    {
-        if (!child.isString() || child.toString().isEmpty())
-            return refuse ("Child references must be nonempty strings.");
-        node.children.push_back (child.toString());
-    }
+    // A non-empty id not used before by any node, axis or edge of the file; it is then used. The
+    // table holds views of the ids' text, which the records read keep alive.
+    bool claim (const juce::String& id, size_t bytes) { return bytes != 0 && used.insert ({ id.toRawUTF8(), bytes }); }
 
-    if (const auto* edgesValue = findProperty (element, k.edges))
+    void read (int depth)
     {
-        if (!edgesValue->isArray())
-            return refuse ("Node edges must be an array.");
-        node.edges.reserve (edges.size());
-        for (auto& edge : edges)
+        if (!text.atObject())
         {
-            if (!claim (edge.id) || !edge.fieldsHold)
-                return refuse ("Invalid edge identity, endpoints or properties.");
-            node.edges.push_back (std::move (edge.edge));
+            text.skip (depth);
+            return refuse (identityFault);
         }
+        text.readNode (fields, depth);
+        // Past the budget the node is incomplete, and the reader's answer is that it ran out.
+        if (!cost.spent())
+            finish();
     }
+
+    // The node's checks in their fixed order, on the values its names had last.
+    void finish()
+    {
+        const auto& f = fields;
+        const auto position = f.position.vector();
+        const auto properties = f.properties.properties();
+        if (!f.id.isString() || f.id.text.empty() || !f.parent.isString() || !f.axisId.isString() || !position ||
+            !properties || (version == 3 && !f.chiralMirrorId.isString()))
+            return refuse (identityFault);
+
+        const auto built = std::make_shared<Document::Node>();
+        auto& node = *built;
+        node.id = f.id.string();
+        if (!claim (node.id, f.id.text.size()))
+            return refuse (identityFault);
+        node.parent = f.parent.string();
+        node.axisId = f.axisId.string();
+        if (version == 3)
+            node.chiralMirrorId = f.chiralMirrorId.string();
+        node.position = *position;
+        node.properties = *properties;
+
+        if (f.radius.present())
+        {
+            const auto radius = f.radius.number();
+            if (!radius || !isValidRadius (*radius))
+                return refuse ("Invalid inflexion radius.");
+            node.radius = *radius;
+        }
+
+        if (version == 1)
+        {
+            const auto step = f.axisStep.int32();
+            if (!step)
+                return refuse ("Invalid legacy integer axis step.");
+            node.axisPosition = *step / axisHalfLength;
+        }
+        else
+        {
+            const auto axisPosition = f.axisPosition.number();
+            if (!axisPosition)
+                return refuse ("Invalid normalized axis position.");
+            node.axisPosition = *axisPosition;
+        }
+
+        if (f.axes.kind != JsonKind::array || f.children.kind != JsonKind::array)
+            return refuse ("Node axes and children must be arrays.");
+
+        node.axes.reserve (f.axes.items.size());
+        AxisDirections directions;
+        for (auto& axis : fields.axes.items)
+        {
+            if (!axis.holds || !claim (axis.axis.id, axis.idBytes))
+                return refuse (axisFault);
+            if (axis.failure != nullptr)
+                return refuse (axis.failure);
+            if (!directions.enterUnlessParallel (axis.axis.direction))
+                return refuse ("Parallel axes describe the same diameter.");
+            node.axes.push_back (std::move (axis.axis));
+        }
+
+        if (!f.children.hold)
+            return refuse ("Child references must be nonempty strings.");
+        // Moved one by one, so that the list keeps its room for the next node.
+        node.children.reserve (f.children.items.size());
+        for (auto& child : fields.children.items)
+            node.children.push_back (std::move (child));
+
+        if (f.edges.kind != JsonKind::missing)
+        {
+            if (f.edges.kind != JsonKind::array)
+                return refuse ("Node edges must be an array.");
+            node.edges.reserve (f.edges.items.size());
+            for (auto& edge : fields.edges.items)
+            {
+                if (!edge.holds || !claim (edge.edge.id, edge.idBytes))
+                    return refuse (edgeFault);
+                node.edges.push_back (std::move (edge.edge));
+            }
+        }
+
+        // What the lists cost was charged as they were read; it stays with the node.
+        fields.axes.bytes = fields.edges.bytes = fields.children.bytes = 0;
+        cost.charge (ownBytes (node));
+        nodes.push_back (built);
+    }
+
+    const int version;
+    BuildCost cost;
+    NodeText text;
+    IdTable used;
+    ReadNodes nodes;
+    std::optional<juce::Result> failure;
+    NodeFields fields;
+};
+
+NodeReader::NodeReader (int formatVersion, size_t expectedIds, JsonBudget& budget)
+    : impl (std::make_unique<Impl> (formatVersion, expectedIds, budget))
+{}
+
+NodeReader::~NodeReader() = default;
+
+const char* NodeReader::read (const char* element, const char* end, int depth)
+{
+    auto& text = impl->text;
+    text.start (element, end);
+    if (impl->building())
+        impl->read (depth);
+    else
+        text.skip (depth);
+    return text.position();
+}
+
+juce::Result NodeReader::takeNodes (ReadNodes& nodes)
+{
+    if (impl->failure.has_value())
+        return *impl->failure;
+    nodes = std::move (impl->nodes);
     return juce::Result::ok();
 }
 
 size_t estimatedBytes (const juce::String& text)
 {
-    const auto size = text.getNumBytesAsUTF8();
+    const auto size = std::strlen (text.toRawUTF8());
     return size == 0 ? 0 : size + 48;
 }
 
-namespace
-{
-size_t propertiesBytes (const Document::Properties& properties)
-{
-    return estimatedBytes (properties.name) + estimatedBytes (properties.description);
-}
-} // namespace
-
 size_t estimatedBytes (const Document::Axis& axis)
 {
-    return sizeof (ReadAxis) + 32 + estimatedBytes (axis.id) + estimatedBytes (axis.radiusLabel) +
+    return sizeof (Document::Axis) + 96 + 2 * estimatedBytes (axis.id) + estimatedBytes (axis.radiusLabel) +
            estimatedBytes (axis.positiveLabel) + estimatedBytes (axis.negativeLabel) +
            propertiesBytes (axis.properties);
 }
 
 size_t estimatedBytes (const Document::Edge& edge)
 {
-    return sizeof (ReadEdge) + 96 + estimatedBytes (edge.id) + estimatedBytes (edge.from) + estimatedBytes (edge.to) +
-           propertiesBytes (edge.properties);
+    return sizeof (Document::Edge) + 160 + 2 * estimatedBytes (edge.id) + estimatedBytes (edge.from) +
+           estimatedBytes (edge.to) + propertiesBytes (edge.properties);
 }
 
 size_t estimatedBytes (const Document::Node& node)
 {
-    auto bytes = sizeof (Document::Node) + 96 + estimatedBytes (node.id) + estimatedBytes (node.parent) +
-                 estimatedBytes (node.axisId) + estimatedBytes (node.chiralMirrorId) +
-                 propertiesBytes (node.properties);
+    auto bytes = ownBytes (node);
     for (const auto& axis : node.axes)
         bytes += estimatedBytes (axis);
     for (const auto& edge : node.edges)
         bytes += estimatedBytes (edge);
     for (const auto& child : node.children)
-        bytes += sizeof (juce::String) + estimatedBytes (child);
+        bytes += childBytes (child);
     return bytes;
 }
 } // namespace kestrovane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/JsonText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -19,9 +21,6 @@ namespace kestrovane
     writes doubles with a fixed number of decimals, which does not round-trip.
 */
 
-// Deepest bracket nesting the parser accepts.
-constexpr int maxJsonDepth = 8;
-
 struct JsonArrayStream;
 
 /*  Which property names an object keeps, and for each what the objects within its value keep
@@ -35,8 +34,8 @@ struct JsonSchema
     {
         juce::Identifier name;
         const JsonSchema* content = nullptr; // null: objects within keep no names
-        // When set, the elements of an array value go there one by one as they are parsed, and
-        // the property is left an empty array, so that a large array is never held whole.
+        // When set, the elements of an array value go there one by one, and the property is
+        // left an empty array, so that a large array is never held whole.
         const JsonArrayStream* stream = nullptr;
     };
     std::vector<Key> keys;
@@ -50,16 +49,18 @@ struct JsonArrayStream
     // As the array starts, with the object that holds it as parsed so far; false skips its
     // elements without building them.
     std::function<bool (const juce::var& holder)> begin;
-    // Each element in order; false skips the rest of the array without building it.
-    std::function<bool (juce::var&& element)> take;
+    /*  Each element in order, read by the stream itself from its first character, building no
+        var: where the element ends. `depth` is the array's. Where the text is no JSON it throws
+        JsonFault (JsonText.h), and the parser reads the element again to tell why.
+    */
+    std::function<const char*(const char* element, const char* end, int depth)> parse;
     // As the array ends, with the number of its elements.
     std::function<void (size_t count)> end;
 };
 
 /*  What one parse may build, in bytes as estimated from the values built. Past the limit the parse
     goes on checking the text but builds nothing more, and `exceeded` tells that it stopped. A
-    reader may charge what it keeps of the values too; what a streamed element cost is given back
-    once it is taken.
+    stream charges what it builds of its elements itself.
 */
 struct JsonBudget
 {

@@ -1,0 +1,574 @@
+#include "document/DocumentNodeText.h"
+
+#include "document/DocumentNodeReader.h"
+#include "document/JsonText.h"
+#include "document/Placement.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kestrovane
+{
+namespace
+{
+enum class Name
+{
+    other,
+    id,
+    parent,
+    position,
+    radius,
+    axisId,
+    axisPosition,
+    axisStep,
+    chiralMirrorId,
+    properties,
+    axes,
+    edges,
+    children,
+    direction,
+    gamut,
+    warp,
+    bias,
+    radiusLabel,
+    positiveLabel,
+    negativeLabel,
+    usePercentage,
+    from,
+    to,
+    name,
+    description,
+    colour,
+    style
+};
+
+// The names of a node object; each object kind looks only at its own.
+Name nodeName (std::string_view n)
+{
+    switch (n.size())
+    {
+        case 2:
+            return n == "id" ? Name::id : Name::other;
+        case 4:
+            return n == "axes" ? Name::axes : Name::other;
+        case 5:
+            return n == "edges" ? Name::edges : Name::other;
+        case 6:
+            return n == "parent"   ? Name::parent
+                   : n == "radius" ? Name::radius
+                   : n == "axisId" ? Name::axisId
+                                   : Name::other;
+        case 8:
+            return n == "position"   ? Name::position
+                   : n == "children" ? Name::children
+                   : n == "axisStep" ? Name::axisStep
+                                     : Name::other;
+        case 10:
+            return n == "properties" ? Name::properties : Name::other;
+        case 12:
+            return n == "axisPosition" ? Name::axisPosition : Name::other;
+        case 14:
+            return n == "chiralMirrorId" ? Name::chiralMirrorId : Name::other;
+        default:
+            return Name::other;
+    }
+}
+
+Name nameIn (std::string_view n, std::initializer_list<std::pair<std::string_view, Name>> names)
+{
+    for (const auto& [text, name] : names)
+        if (n == text)
+            return name;
+    return Name::other;
+}
+
+Name axisName (std::string_view n)
+{
+    return nameIn (n, { { "id", Name::id },
+                        { "direction", Name::direction },
+                        { "gamut", Name::gamut },
+                        { "warp", Name::warp },
+                        { "bias", Name::bias },
+                        { "radiusLabel", Name::radiusLabel },
+                        { "positiveLabel", Name::positiveLabel },
+                        { "negativeLabel", Name::negativeLabel },
+                        { "usePercentage", Name::usePercentage },
+                        { "properties", Name::properties } });
+}
+
+Name edgeName (std::string_view n)
+{
+    return nameIn (
+        n, { { "id", Name::id }, { "from", Name::from }, { "to", Name::to }, { "properties", Name::properties } });
+}
+
+Name propertiesName (std::string_view n)
+{
+    return nameIn (n, { { "name", Name::name },
+                        { "description", Name::description },
+                        { "colour", Name::colour },
+                        { "style", Name::style } });
+}
+
+juce::String stringOf (std::string_view bytes)
+{
+    if (bytes.empty())
+        return {};
+    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+}
+
+// Eight hexadecimal digits AARRGGBB, in either case.
+std::optional<juce::uint32> colourOf (std::string_view text)
+{
+    if (text.size() != 8)
+        return std::nullopt;
+    juce::uint32 argb = 0;
+    for (const auto c : text)
+    {
+        const auto digit = jsonHexDigit (c);
+        if (digit < 0)
+            return std::nullopt;
+        argb = (argb << 4) | (juce::uint32) digit;
+    }
+    return argb;
+}
+
+// An optional number of an axis: absent, or a number that `isValid` takes.
+bool rangedHolds (const FieldValue& value, bool (*isValid) (double), double& out)
+{
+    if (!value.present())
+        return true;
+    const auto number = value.number();
+    if (!number || !isValid (*number))
+        return false;
+    out = *number;
+    return true;
+}
+
+bool labelHolds (const FieldValue& value, juce::String& out)
+{
+    if (!value.present())
+        return true;
+    if (!value.isString())
+        return false;
+    out = value.string();
+    return true;
+}
+
+const Document::Axis& recordOf (const ReadAxis& read)
+{
+    return read.axis;
+}
+
+const Document::Edge& recordOf (const ReadEdge& read)
+{
+    return read.edge;
+}
+
+size_t childBytes (std::string_view text)
+{
+    return sizeof (juce::String) + (text.empty() ? 0 : text.size() + 48);
+}
+} // namespace
+
+std::optional<double> FieldValue::number() const
+{
+    if (kind == JsonKind::integer)
+        return (double) integer;
+    if (kind == JsonKind::real && std::isfinite (real))
+        return real;
+    return std::nullopt;
+}
+
+std::optional<int> FieldValue::int32() const
+{
+    if (kind == JsonKind::integer && integer >= std::numeric_limits<int>::min() &&
+        integer <= std::numeric_limits<int>::max())
+        return (int) integer;
+    return std::nullopt;
+}
+
+juce::String FieldValue::string() const
+{
+    return stringOf (text);
+}
+
+std::optional<Vec3> VectorValue::vector() const
+{
+    if (kind != JsonKind::array || count != 3 || !numbers)
+        return std::nullopt;
+    return Vec3 { xyz[0], xyz[1], xyz[2] };
+}
+
+std::optional<Document::Properties> PropertiesValue::properties() const
+{
+    if (kind != JsonKind::object || !name.isString() || !description.isString() || !colour.isString())
+        return std::nullopt;
+    const auto argb = colourOf (colour.text);
+    const auto styleValue = style.int32();
+    if (!argb || !styleValue || !isValidStyle (*styleValue))
+        return std::nullopt;
+    return Document::Properties { name.string(), description.string(), juce::Colour (*argb), *styleValue };
+}
+
+void BuildCost::charge (size_t bytes)
+{
+    charged += bytes;
+    budget.charge (bytes);
+}
+
+void BuildCost::release (size_t& bytes)
+{
+    budget.release (bytes);
+    charged -= bytes;
+    bytes = 0;
+}
+
+NodeText::NodeText (BuildCost& buildCost)
+    : cost (buildCost)
+{}
+
+void NodeText::start (const char* element, const char* textEnd)
+{
+    p = element;
+    end = textEnd;
+}
+
+void NodeText::skip (int depth)
+{
+    skipJsonValue (p, end, depth);
+}
+
+template <typename Classify, typename OnName> void NodeText::readObject (int depth, Classify classify, OnName onName)
+{
+    walkJsonObject (p, end, depth, nameScratch, classify, onName);
+}
+
+template <typename OnElement> void NodeText::readArray (int depth, OnElement onElement)
+{
+    walkJsonArray (p, end, depth, onElement);
+}
+
+void NodeText::readValue (FieldValue& value, int depth)
+{
+    switch (*p)
+    {
+        case '"':
+            value.kind = JsonKind::string;
+            value.text = scanJsonString (p, end, value.decoded);
+            return;
+        case '{':
+        case '[':
+            value.kind = *p == '{' ? JsonKind::object : JsonKind::array;
+            skipJsonValue (p, end, depth);
+            return;
+        case 't':
+        case 'f':
+            value.kind = JsonKind::boolean;
+            value.flag = *p == 't';
+            scanJsonLiteral (p, end, value.flag ? "true" : "false");
+            return;
+        case 'n':
+            value.kind = JsonKind::null;
+            scanJsonLiteral (p, end, "null");
+            return;
+        default:
+        {
+            if (*p != '-' && !isJsonDigit (*p))
+                throwJsonFault ("Syntax error", p);
+            const auto number = scanJsonNumber (p, end);
+            value.kind = number.isDouble ? JsonKind::real : JsonKind::integer;
+            value.real = number.real;
+            value.integer = number.integer;
+        }
+    }
+}
+
+void NodeText::readVector (VectorValue& vector, int depth)
+{
+    vector.count = 0;
+    vector.numbers = true;
+    if (*p != '[')
+    {
+        readValue (ignored, depth);
+        vector.kind = ignored.kind;
+        return;
+    }
+    vector.kind = JsonKind::array;
+    readArray (depth, [&] (int own) {
+        if (*p == '-' || isJsonDigit (*p))
+        {
+            const auto number = scanJsonNumber (p, end);
+            if (vector.count < 3)
+                vector.xyz[vector.count] = number.isDouble ? number.real : (double) number.integer;
+        }
+        else
+        {
+            vector.numbers = false;
+            skipJsonValue (p, end, own);
+        }
+        ++vector.count;
+    });
+}
+
+void NodeText::readProperties (PropertiesValue& properties, int depth)
+{
+    for (auto* field : { &properties.name, &properties.description, &properties.colour, &properties.style })
+        field->kind = JsonKind::missing;
+    if (*p != '{')
+    {
+        readValue (ignored, depth);
+        properties.kind = ignored.kind;
+        return;
+    }
+    properties.kind = JsonKind::object;
+    readObject (depth, propertiesName, [&] (Name name, int own) {
+        switch (name)
+        {
+            case Name::name:
+                return readValue (properties.name, own);
+            case Name::description:
+                return readValue (properties.description, own);
+            case Name::colour:
+                return readValue (properties.colour, own);
+            case Name::style:
+                return readValue (properties.style, own);
+            default:
+                return skip (own);
+        }
+    });
+}
+
+template <typename Item> bool NodeText::readNonArray (ListValue<Item>& list, int depth)
+{
+    if (*p == '[')
+        return false;
+    readValue (ignored, depth);
+    list.kind = ignored.kind;
+    return true;
+}
+
+template <typename Item> void NodeText::restart (ListValue<Item>& list)
+{
+    cost.release (list.bytes);
+    list.items.clear();
+    list.kind = JsonKind::array;
+    list.hold = true;
+}
+
+template <typename Item, typename ReadElement, typename Build>
+void NodeText::readRecords (ListValue<Item>& list, int depth, ReadElement readElement, Build build)
+{
+    if (readNonArray (list, depth))
+        return;
+    restart (list);
+    readArray (depth, [&] (int own) {
+        if (*p == '{')
+            readElement (own);
+        else
+            skip (own);
+        if (cost.spent())
+            return;
+        auto item = build();
+        const auto bytes = estimatedBytes (recordOf (item));
+        list.items.push_back (std::move (item));
+        list.bytes += bytes;
+        cost.charge (bytes);
+    });
+}
+
+void NodeText::readAxes (ListValue<ReadAxis>& axes, int depth)
+{
+    auto& f = axisFields;
+    const auto readAxis = [&] (int own) {
+        readObject (own, axisName, [&] (Name name, int inAxis) {
+            switch (name)
+            {
+                case Name::id:
+                    return readValue (f.id, inAxis);
+                case Name::direction:
+                    return readVector (f.direction, inAxis);
+                case Name::gamut:
+                    return readValue (f.gamut, inAxis);
+                case Name::warp:
+                    return readValue (f.warp, inAxis);
+                case Name::bias:
+                    return readValue (f.bias, inAxis);
+                case Name::radiusLabel:
+                    return readValue (f.radiusLabel, inAxis);
+                case Name::positiveLabel:
+                    return readValue (f.positiveLabel, inAxis);
+                case Name::negativeLabel:
+                    return readValue (f.negativeLabel, inAxis);
+                case Name::usePercentage:
+                    return readValue (f.usePercentage, inAxis);
+                case Name::properties:
+                    return readProperties (f.properties, inAxis);
+                default:
+                    return skip (inAxis);
+            }
+        });
+    };
+    const auto build = [&] {
+        auto axis = axisOf (f);
+        for (auto* field : { &f.id, &f.gamut, &f.warp, &f.bias, &f.radiusLabel, &f.positiveLabel, &f.negativeLabel,
+                             &f.usePercentage })
+            field->kind = JsonKind::missing;
+        f.direction.kind = f.properties.kind = JsonKind::missing;
+        return axis;
+    };
+    readRecords (axes, depth, readAxis, build);
+}
+
+ReadAxis NodeText::axisOf (const AxisFields& f) const
+{
+    ReadAxis read;
+    const auto direction = f.direction.vector();
+    const auto properties = f.properties.properties();
+    if (!f.id.isString() || f.id.text.empty() || !direction || std::abs (vectorLength (*direction) - 1.0) > 1e-5 ||
+        !properties)
+        return read;
+
+    auto& axis = read.axis;
+    read.holds = true;
+    read.idBytes = f.id.text.size();
+    axis.id = f.id.string();
+    // A direction the editor normalized is kept bit for bit: normalizing it again moves a third
+    // of them by a unit in the last place, and their attached children with them.
+    axis.direction = std::abs (vectorLength (*direction) - 1.0) <= 1e-15 ? *direction : normalizedVector (*direction);
+    axis.properties = *properties;
+
+    if (!rangedHolds (f.gamut, isValidGamut, axis.gamut))
+        read.failure = "Invalid axis gamut.";
+    else if (!rangedHolds (f.warp, isValidWarp, axis.warp))
+        read.failure = "Invalid axis warp.";
+    else if (!rangedHolds (f.bias, isValidBias, axis.bias))
+        read.failure = "Invalid axis bias.";
+    else if (!labelHolds (f.radiusLabel, axis.radiusLabel))
+        read.failure = "Invalid axis radius label.";
+    else if (!labelHolds (f.positiveLabel, axis.positiveLabel))
+        read.failure = "Invalid axis positive polarity label.";
+    else if (!labelHolds (f.negativeLabel, axis.negativeLabel))
+        read.failure = "Invalid axis negative polarity label.";
+    else if (f.usePercentage.present())
+    {
+        if (f.usePercentage.kind != JsonKind::boolean)
+            read.failure = "Invalid axis percentage flag.";
+        else
+            axis.usePercentage = f.usePercentage.flag;
+    }
+    return read;
+}
+
+void NodeText::readEdges (ListValue<ReadEdge>& edges, int depth)
+{
+    auto& f = edgeFields;
+    const auto readEdge = [&] (int own) {
+        readObject (own, edgeName, [&] (Name name, int inEdge) {
+            switch (name)
+            {
+                case Name::id:
+                    return readValue (f.id, inEdge);
+                case Name::from:
+                    return readValue (f.from, inEdge);
+                case Name::to:
+                    return readValue (f.to, inEdge);
+                case Name::properties:
+                    return readProperties (f.properties, inEdge);
+                default:
+                    return skip (inEdge);
+            }
+        });
+    };
+    const auto build = [&] {
+        auto edge = edgeOf (f);
+        f.id.kind = f.from.kind = f.to.kind = f.properties.kind = JsonKind::missing;
+        return edge;
+    };
+    readRecords (edges, depth, readEdge, build);
+}
+
+ReadEdge NodeText::edgeOf (const EdgeFields& f) const
+{
+    ReadEdge read;
+    const auto properties = f.properties.properties();
+    if (!f.id.isString() || f.id.text.empty() || !f.from.isString() || !f.to.isString() || f.from.text.empty() ||
+        f.to.text.empty() || f.from.text == f.to.text || !properties)
+        return read;
+    read.holds = true;
+    read.idBytes = f.id.text.size();
+    read.edge = { f.id.string(), f.from.string(), f.to.string(), *properties };
+    return read;
+}
+
+void NodeText::readChildren (ListValue<juce::String>& children, int depth)
+{
+    if (readNonArray (children, depth))
+        return;
+    restart (children);
+    readArray (depth, [&] (int own) {
+        if (*p != '"')
+        {
+            children.hold = false;
+            return skip (own);
+        }
+        const auto text = scanJsonString (p, end, childScratch);
+        if (text.empty())
+            children.hold = false;
+        // Once one fails the node is refused: the rest are only checked.
+        if (!children.hold || cost.spent())
+            return;
+        children.items.push_back (stringOf (text));
+        const auto bytes = childBytes (text);
+        children.bytes += bytes;
+        cost.charge (bytes);
+    });
+}
+
+void NodeText::readNode (NodeFields& fields, int depth)
+{
+    auto& f = fields;
+    for (auto* field : { &f.id, &f.parent, &f.axisId, &f.chiralMirrorId, &f.radius, &f.axisPosition, &f.axisStep })
+        field->kind = JsonKind::missing;
+    f.position.kind = f.properties.kind = JsonKind::missing;
+    for (auto* list : { &f.axes.bytes, &f.edges.bytes, &f.children.bytes })
+        cost.release (*list);
+    f.axes.items.clear();
+    f.edges.items.clear();
+    f.children.items.clear();
+    f.axes.kind = f.edges.kind = f.children.kind = JsonKind::missing;
+    f.children.hold = true;
+
+    readObject (depth, nodeName, [&] (Name name, int own) {
+        switch (name)
+        {
+            case Name::id:
+                return readValue (f.id, own);
+            case Name::parent:
+                return readValue (f.parent, own);
+            case Name::position:
+                return readVector (f.position, own);
+            case Name::radius:
+                return readValue (f.radius, own);
+            case Name::axisId:
+                return readValue (f.axisId, own);
+            case Name::axisPosition:
+                return readValue (f.axisPosition, own);
+            case Name::axisStep:
+                return readValue (f.axisStep, own);
+            case Name::chiralMirrorId:
+                return readValue (f.chiralMirrorId, own);
+            case Name::properties:
+                return readProperties (f.properties, own);
+            case Name::axes:
+                return readAxes (f.axes, own);
+            case Name::edges:
+                return readEdges (f.edges, own);
+            case Name::children:
+                return readChildren (f.children, own);
+            default:
+                return skip (own);
+        }
+    });
+}
+} // namespace kestrovane
