@@ -2,9 +2,11 @@
 
 #include "document/DocumentFileAccess.h"
 #include "document/DocumentKeys.h"
+#include "document/IdTable.h"
 #include "document/Json.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace kestrovane
@@ -206,27 +208,22 @@ void writeView (JsonWriter& writer, const DocumentView& view)
 }
 
 // Visits the node `rootId` and its subtree depth first in pre-order, children in list order. The
-// children are found by their ids' bytes in one sorted array: a search of the map compares ids
-// code point by code point, which for a large document costs more than writing it.
+// children are found by hashing their ids' bytes: a search of the map, or of any sorted array of
+// the ids, misses the cache at every step, which for a large document costs more than writing it.
 template <typename Visit> void walkSubtree (const Document::State& state, const juce::String& rootId, Visit&& visit)
 {
-    using Entry = std::pair<std::string_view, const Document::Node*>;
     const auto bytesOf = [] (const juce::String& id) {
-        return std::string_view (id.toRawUTF8(), id.getNumBytesAsUTF8());
+        return std::string_view (id.toRawUTF8(), std::strlen (id.toRawUTF8()));
     };
-    std::vector<Entry> byId;
-    byId.reserve (state.nodes.size());
+    IdTable ids (state.nodes.size());
+    std::vector<const Document::Node*> byNumber;
+    byNumber.reserve (state.nodes.size());
     for (const auto& node : state.nodes)
-        byId.emplace_back (bytesOf (node.id), &node);
-    // The map's order is the bytes' order already, unless an id is not valid UTF-8.
-    const auto byBytes = [] (const Entry& a, const Entry& b) { return a.first < b.first; };
-    if (!std::is_sorted (byId.begin(), byId.end(), byBytes))
-        std::sort (byId.begin(), byId.end(), byBytes);
+        if (ids.insert (bytesOf (node.id)))
+            byNumber.push_back (&node);
     const auto find = [&] (const juce::String& id) -> const Document::Node* {
-        const auto bytes = bytesOf (id);
-        const auto found = std::lower_bound (byId.begin(), byId.end(), bytes,
-                                             [] (const Entry& e, std::string_view key) { return e.first < key; });
-        return found != byId.end() && found->first == bytes ? found->second : nullptr;
+        const auto index = ids.indexOf (bytesOf (id));
+        return index == IdTable::none ? nullptr : byNumber[index];
     };
 
     std::vector<const Document::Node*> stack { find (rootId) };
@@ -391,6 +388,7 @@ std::string writeDocumentText (const Document::State& state, const juce::String&
         writeView (writer, *view);
     }
     writer.endObject();
+    writer.flush();
     return text;
 }
 

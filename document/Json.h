@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <span>
@@ -101,12 +102,15 @@ void writeJson (std::string& out, const juce::var& value, JsonLayout layout = Js
 /*  Appends JSON text value by value, laid out and written as writeJson writes a var holding the
     same values, for records that are not held as vars: building the vars first costs more than
     writing the text. The caller opens and closes objects and arrays in turn, and names each
-    property of an object before its value.
+    property of an object before its value. The text is gathered in a block of its own and goes
+    to `out` a block at a time: it is complete once flush() has run.
 */
 class JsonWriter
 {
 public:
     JsonWriter (std::string& out, JsonLayout layout);
+    JsonWriter (const JsonWriter&) = delete;
+    JsonWriter& operator= (const JsonWriter&) = delete;
 
     void beginObject();
     void endObject();
@@ -129,18 +133,42 @@ public:
     void integer (const juce::Identifier& key, juce::int64 value) { name (key), integer (value); }
     void boolean (const juce::Identifier& key, bool value) { name (key), boolean (value); }
 
+    // Appends to `out` what the writer still holds.
+    void flush();
+
 private:
     // Before a value: in an array, the separator and the line it starts.
     void beforeValue();
     void startLine();
+
+    void put (char c)
+    {
+        if (heldSize == held.size())
+            flush();
+        held[heldSize++] = c;
+    }
+    void put (const char* bytes, size_t size);
+    void put (std::string_view bytes) { put (bytes.data(), bytes.size()); }
+    // Room for `size` more bytes in the block, which `size` must not exceed.
+    char* room (size_t size);
+    void putString (const char* text, size_t size);
+    void putDouble (double value);
 
     struct Level
     {
         bool object, empty;
     };
 
+    struct KnownName
+    {
+        std::string name, written;
+    };
+
     std::string& out;
     const bool compact;
     std::vector<Level> open;
+    std::array<char, 1 << 14> held;
+    size_t heldSize = 0;
+    std::array<KnownName, 64> names;
 };
 } // namespace kestrovane
