@@ -21,11 +21,6 @@ size_t propertiesBytes (const Document::Properties& properties)
     return estimatedBytes (properties.name) + estimatedBytes (properties.description);
 }
 
-size_t childBytes (const juce::String& child)
-{
-    return sizeof (juce::String) + estimatedBytes (child);
-}
-
 // A node's own part of estimatedBytes, without its axes, edges and children.
 size_t ownBytes (const Document::Node& node)
 {
@@ -36,13 +31,20 @@ size_t ownBytes (const Document::Node& node)
 
 struct NodeReader::Impl
 {
-    Impl (int formatVersion, size_t expectedIds, JsonBudget& budget)
+    struct Claimed
+    {
+        Document::Node* node;
+        size_t nextChild; // of its children, the first that no node read has taken the text of
+    };
+
+    Impl (int formatVersion, size_t ids, JsonBudget& budget)
         : version (formatVersion)
+        , expectedIds (ids)
         , cost { budget }
         , text (cost)
-        , used (expectedIds)
     {
-        nodes.reserve (std::min<size_t> (expectedIds, 1 << 16));
+        claimed.reserve (std::min<size_t> (ids, 1 << 16));
+        nodes.reserve (std::min<size_t> (ids, 1 << 16));
     }
 
     ~Impl() { cost.budget.release (cost.charged); }
@@ -53,7 +55,44 @@ struct NodeReader::Impl
 
     // A non-empty id not used before by any node, axis or edge of the file; it is then used. The
     // table holds views of the ids' text, which the records read keep alive.
-    bool claim (const juce::String& id, size_t bytes) { return bytes != 0 && used.insert ({ id.toRawUTF8(), bytes }); }
+    bool claim (const juce::String& id, size_t bytes, Document::Node* node = nullptr)
+    {
+        // The table is made at the first id, so that a file refused before one costs nothing.
+        if (used.size() == 0)
+            used.reserve (expectedIds);
+        if (bytes == 0 || !used.insert ({ id.toRawUTF8(), bytes }))
+            return false;
+        nodeOfId.push_back (node == nullptr ? 0 : (std::uint32_t) claimed.size() + 1);
+        if (node != nullptr)
+            claimed.push_back ({ node, 0 });
+        return true;
+    }
+
+    /*  A node named before, by its id's text: a node's parent, in a file written depth first. The
+        node's id is then most often the next one its parent names as a child. Such ids share the
+        text of the string already made, which saves an allocation for each id and each parent
+        when the document is read and when it is freed, and lets the tree checks compare the two
+        by their address.
+    */
+    Claimed* claimedNode (std::string_view id)
+    {
+        const auto index = used.indexOf (id);
+        return index == IdTable::none || nodeOfId[index] == 0 ? nullptr : &claimed[nodeOfId[index] - 1];
+    }
+
+    static juce::String shared (Claimed* parent, std::string_view id)
+    {
+        if (parent != nullptr && parent->nextChild < parent->node->children.size())
+        {
+            const auto& child = parent->node->children[parent->nextChild];
+            if (std::strncmp (child.toRawUTF8(), id.data(), id.size()) == 0 && child.toRawUTF8()[id.size()] == 0)
+            {
+                ++parent->nextChild;
+                return child;
+            }
+        }
+        return stringOf (id);
+    }
 
     void read (int depth)
     {
@@ -80,10 +119,11 @@ struct NodeReader::Impl
 
         const auto built = std::make_shared<Document::Node>();
         auto& node = *built;
-        node.id = f.id.string();
-        if (!claim (node.id, f.id.text.size()))
+        auto* parent = f.parent.text.empty() ? nullptr : claimedNode (f.parent.text);
+        node.id = shared (parent, f.id.text);
+        node.parent = parent != nullptr ? parent->node->id : f.parent.string();
+        if (!claim (node.id, f.id.text.size(), built.get()))
             return refuse (identityFault);
-        node.parent = f.parent.string();
         node.axisId = f.axisId.string();
         if (version == 3)
             node.chiralMirrorId = f.chiralMirrorId.string();
@@ -116,17 +156,16 @@ struct NodeReader::Impl
         if (f.axes.kind != JsonKind::array || f.children.kind != JsonKind::array)
             return refuse ("Node axes and children must be arrays.");
 
-        node.axes.reserve (f.axes.items.size());
+        auto& axes = fields.axes;
         AxisDirections directions;
-        for (auto& axis : fields.axes.items)
+        for (size_t i = 0; i < axes.items.size(); ++i)
         {
-            if (!axis.holds || !claim (axis.axis.id, axis.idBytes))
+            if (!axes.checks[i].holds || !claim (axes.items[i].id, axes.checks[i].idBytes))
                 return refuse (axisFault);
-            if (axis.failure != nullptr)
-                return refuse (axis.failure);
-            if (!directions.enterUnlessParallel (axis.axis.direction))
+            if (axes.checks[i].failure != nullptr)
+                return refuse (axes.checks[i].failure);
+            if (!directions.enterUnlessParallel (axes.items[i].direction))
                 return refuse ("Parallel axes describe the same diameter.");
-            node.axes.push_back (std::move (axis.axis));
         }
 
         if (!f.children.hold)
@@ -136,30 +175,36 @@ struct NodeReader::Impl
         for (auto& child : fields.children.items)
             node.children.push_back (std::move (child));
 
-        if (f.edges.kind != JsonKind::missing)
+        auto& edges = fields.edges;
+        if (edges.kind != JsonKind::missing)
         {
-            if (f.edges.kind != JsonKind::array)
+            if (edges.kind != JsonKind::array)
                 return refuse ("Node edges must be an array.");
-            node.edges.reserve (f.edges.items.size());
-            for (auto& edge : fields.edges.items)
-            {
-                if (!edge.holds || !claim (edge.edge.id, edge.idBytes))
+            for (size_t i = 0; i < edges.items.size(); ++i)
+                if (!edges.checks[i].holds || !claim (edges.items[i].id, edges.checks[i].idBytes))
                     return refuse (edgeFault);
-                node.edges.push_back (std::move (edge.edge));
-            }
         }
 
+        // The records go to the node as they are: the ids claimed above keep their text.
+        node.axes = std::move (axes.items);
+        node.edges = std::move (edges.items);
         // What the lists cost was charged as they were read; it stays with the node.
         fields.axes.bytes = fields.edges.bytes = fields.children.bytes = 0;
         cost.charge (ownBytes (node));
+        references += node.children.size() + node.edges.size() + node.axes.size();
         nodes.push_back (built);
     }
 
     const int version;
+    const size_t expectedIds;
     BuildCost cost;
     NodeText text;
     IdTable used;
+    std::vector<Claimed> claimed; // the nodes, in the order read
+    // By the number the table gives each id: its node's place in `claimed` plus 1, or 0.
+    std::vector<std::uint32_t> nodeOfId;
     ReadNodes nodes;
+    size_t references = 0; // children, edges and axes of the nodes read
     std::optional<juce::Result> failure;
     NodeFields fields;
 };
@@ -170,7 +215,7 @@ NodeReader::NodeReader (int formatVersion, size_t expectedIds, JsonBudget& budge
 
 NodeReader::~NodeReader() = default;
 
-const char* NodeReader::read (const char* element, const char* end, int depth)
+const char* NodeReader::read (const char* element, const char* end, int depth, bool& more)
 {
     auto& text = impl->text;
     text.start (element, end);
@@ -178,14 +223,16 @@ const char* NodeReader::read (const char* element, const char* end, int depth)
         impl->read (depth);
     else
         text.skip (depth);
+    more = impl->building();
     return text.position();
 }
 
-juce::Result NodeReader::takeNodes (ReadNodes& nodes)
+juce::Result NodeReader::takeNodes (ReadNodes& nodes, size_t& references)
 {
     if (impl->failure.has_value())
         return *impl->failure;
     nodes = std::move (impl->nodes);
+    references = impl->references;
     return juce::Result::ok();
 }
 
@@ -193,6 +240,12 @@ size_t estimatedBytes (const juce::String& text)
 {
     const auto size = std::strlen (text.toRawUTF8());
     return size == 0 ? 0 : size + 48;
+}
+
+size_t estimatedChildBytes (size_t textBytes)
+{
+    // Its slot, the list's room to grow and the old slots while the list moves; the text.
+    return 3 * sizeof (juce::String) + (textBytes == 0 ? 0 : textBytes + 48);
 }
 
 size_t estimatedBytes (const Document::Axis& axis)
@@ -216,7 +269,7 @@ size_t estimatedBytes (const Document::Node& node)
     for (const auto& edge : node.edges)
         bytes += estimatedBytes (edge);
     for (const auto& child : node.children)
-        bytes += childBytes (child);
+        bytes += estimatedChildBytes (std::strlen (child.toRawUTF8()));
     return bytes;
 }
 } // namespace kestrovane

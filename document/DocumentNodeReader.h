@@ -29,11 +29,13 @@ public:
     NodeReader& operator= (const NodeReader&) = delete;
 
     // One element, from its first character; `depth` is the array's. Where the element ends;
-    // throws JsonFault where the text there is no JSON value.
-    const char* read (const char* element, const char* end, int depth);
+    // throws JsonFault where the text there is no JSON value. `more` is cleared once the rest of
+    // the array needs only checking.
+    const char* read (const char* element, const char* end, int depth, bool& more);
 
-    // The nodes read, in file order, or the first refusal among them.
-    juce::Result takeNodes (ReadNodes& nodes);
+    // The nodes read, in file order, and how many children, edges and axes they hold; or the
+    // first refusal among them.
+    juce::Result takeNodes (ReadNodes& nodes, size_t& references);
 
 private:
     struct Impl;
@@ -45,4 +47,6 @@ size_t estimatedBytes (const juce::String& text);
 size_t estimatedBytes (const Document::Axis& axis);
 size_t estimatedBytes (const Document::Edge& edge);
 size_t estimatedBytes (const Document::Node& node);
+// A child reference of `textBytes` bytes.
+size_t estimatedChildBytes (size_t textBytes);
 } // namespace kestrovane

@@ -4,7 +4,9 @@
 #include "document/JsonText.h"
 #include "document/Placement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kestrovane
@@ -42,96 +44,36 @@ enum class Name
     style
 };
 
-// The names of a node object; each object kind looks only at its own.
-Name nodeName (std::string_view n)
-{
-    switch (n.size())
-    {
-        case 2:
-            return n == "id" ? Name::id : Name::other;
-        case 4:
-            return n == "axes" ? Name::axes : Name::other;
-        case 5:
-            return n == "edges" ? Name::edges : Name::other;
-        case 6:
-            return n == "parent"   ? Name::parent
-                   : n == "radius" ? Name::radius
-                   : n == "axisId" ? Name::axisId
-                                   : Name::other;
-        case 8:
-            return n == "position"   ? Name::position
-                   : n == "children" ? Name::children
-                   : n == "axisStep" ? Name::axisStep
-                                     : Name::other;
-        case 10:
-            return n == "properties" ? Name::properties : Name::other;
-        case 12:
-            return n == "axisPosition" ? Name::axisPosition : Name::other;
-        case 14:
-            return n == "chiralMirrorId" ? Name::chiralMirrorId : Name::other;
-        default:
-            return Name::other;
-    }
-}
-
-Name nameIn (std::string_view n, std::initializer_list<std::pair<std::string_view, Name>> names)
-{
-    for (const auto& [text, name] : names)
-        if (n == text)
-            return name;
-    return Name::other;
-}
-
-Name axisName (std::string_view n)
-{
-    return nameIn (n, { { "id", Name::id },
-                        { "direction", Name::direction },
-                        { "gamut", Name::gamut },
-                        { "warp", Name::warp },
-                        { "bias", Name::bias },
-                        { "radiusLabel", Name::radiusLabel },
-                        { "positiveLabel", Name::positiveLabel },
-                        { "negativeLabel", Name::negativeLabel },
-                        { "usePercentage", Name::usePercentage },
-                        { "properties", Name::properties } });
-}
-
-Name edgeName (std::string_view n)
-{
-    return nameIn (
-        n, { { "id", Name::id }, { "from", Name::from }, { "to", Name::to }, { "properties", Name::properties } });
-}
-
-Name propertiesName (std::string_view n)
-{
-    return nameIn (n, { { "name", Name::name },
-                        { "description", Name::description },
-                        { "colour", Name::colour },
-                        { "style", Name::style } });
-}
-
-juce::String stringOf (std::string_view bytes)
-{
-    if (bytes.empty())
-        return {};
-    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
-}
-
-// Eight hexadecimal digits AARRGGBB, in either case.
-std::optional<juce::uint32> colourOf (std::string_view text)
-{
-    if (text.size() != 8)
-        return std::nullopt;
-    juce::uint32 argb = 0;
-    for (const auto c : text)
-    {
-        const auto digit = jsonHexDigit (c);
-        if (digit < 0)
-            return std::nullopt;
-        argb = (argb << 4) | (juce::uint32) digit;
-    }
-    return argb;
-}
+// The names each kind of object looks at, in the order the writer writes them.
+using KnownName = std::pair<std::string_view, Name>;
+constexpr KnownName nodeNames[] { { "id", Name::id },
+                                  { "parent", Name::parent },
+                                  { "position", Name::position },
+                                  { "radius", Name::radius },
+                                  { "axisId", Name::axisId },
+                                  { "axisPosition", Name::axisPosition },
+                                  { "chiralMirrorId", Name::chiralMirrorId },
+                                  { "properties", Name::properties },
+                                  { "axes", Name::axes },
+                                  { "edges", Name::edges },
+                                  { "children", Name::children },
+                                  { "axisStep", Name::axisStep } };
+constexpr KnownName axisNames[] { { "id", Name::id },
+                                  { "direction", Name::direction },
+                                  { "gamut", Name::gamut },
+                                  { "warp", Name::warp },
+                                  { "bias", Name::bias },
+                                  { "radiusLabel", Name::radiusLabel },
+                                  { "positiveLabel", Name::positiveLabel },
+                                  { "negativeLabel", Name::negativeLabel },
+                                  { "usePercentage", Name::usePercentage },
+                                  { "properties", Name::properties } };
+constexpr KnownName edgeNames[] {
+    { "id", Name::id }, { "from", Name::from }, { "to", Name::to }, { "properties", Name::properties }
+};
+constexpr KnownName propertiesNames[] {
+    { "name", Name::name }, { "description", Name::description }, { "colour", Name::colour }, { "style", Name::style }
+};
 
 // An optional number of an axis: absent, or a number that `isValid` takes.
 bool rangedHolds (const FieldValue& value, bool (*isValid) (double), double& out)
@@ -154,75 +96,7 @@ bool labelHolds (const FieldValue& value, juce::String& out)
     out = value.string();
     return true;
 }
-
-const Document::Axis& recordOf (const ReadAxis& read)
-{
-    return read.axis;
-}
-
-const Document::Edge& recordOf (const ReadEdge& read)
-{
-    return read.edge;
-}
-
-size_t childBytes (std::string_view text)
-{
-    return sizeof (juce::String) + (text.empty() ? 0 : text.size() + 48);
-}
 } // namespace
-
-std::optional<double> FieldValue::number() const
-{
-    if (kind == JsonKind::integer)
-        return (double) integer;
-    if (kind == JsonKind::real && std::isfinite (real))
-        return real;
-    return std::nullopt;
-}
-
-std::optional<int> FieldValue::int32() const
-{
-    if (kind == JsonKind::integer && integer >= std::numeric_limits<int>::min() &&
-        integer <= std::numeric_limits<int>::max())
-        return (int) integer;
-    return std::nullopt;
-}
-
-juce::String FieldValue::string() const
-{
-    return stringOf (text);
-}
-
-std::optional<Vec3> VectorValue::vector() const
-{
-    if (kind != JsonKind::array || count != 3 || !numbers)
-        return std::nullopt;
-    return Vec3 { xyz[0], xyz[1], xyz[2] };
-}
-
-std::optional<Document::Properties> PropertiesValue::properties() const
-{
-    if (kind != JsonKind::object || !name.isString() || !description.isString() || !colour.isString())
-        return std::nullopt;
-    const auto argb = colourOf (colour.text);
-    const auto styleValue = style.int32();
-    if (!argb || !styleValue || !isValidStyle (*styleValue))
-        return std::nullopt;
-    return Document::Properties { name.string(), description.string(), juce::Colour (*argb), *styleValue };
-}
-
-void BuildCost::charge (size_t bytes)
-{
-    charged += bytes;
-    budget.charge (bytes);
-}
-
-void BuildCost::release (size_t& bytes)
-{
-    budget.release (bytes);
-    charged -= bytes;
-    bytes = 0;
-}
 
 NodeText::NodeText (BuildCost& buildCost)
     : cost (buildCost)
@@ -239,9 +113,31 @@ void NodeText::skip (int depth)
     skipJsonValue (p, end, depth);
 }
 
-template <typename Classify, typename OnName> void NodeText::readObject (int depth, Classify classify, OnName onName)
+// Most files are the writer's, so each name is first taken to be the one the writer puts next: a
+// name matched whole and unescaped, closing quote included, is that name.
+template <typename Names, typename OnName> void NodeText::readObject (int depth, const Names& names, OnName onName)
 {
-    walkJsonObject (p, end, depth, nameScratch, classify, onName);
+    auto next = std::begin (names);
+    const auto readName = [&] {
+        if (next != std::end (names))
+        {
+            const auto& [text, name] = *next;
+            if ((size_t) (end - p) > text.size() + 1 && p[text.size() + 1] == '"' &&
+                std::memcmp (p + 1, text.data(), text.size()) == 0)
+            {
+                p += text.size() + 2;
+                ++next;
+                return name;
+            }
+        }
+        const auto name = scanJsonName (p, end, nameScratch, [&] (std::string_view text) {
+            next = std::find_if (std::begin (names), std::end (names),
+                                 [&] (const auto& known) { return known.first == text; });
+            return next == std::end (names) ? Name::other : (next++)->second;
+        });
+        return name;
+    };
+    walkJsonObject (p, end, depth, readName, onName);
 }
 
 template <typename OnElement> void NodeText::readArray (int depth, OnElement onElement)
@@ -322,7 +218,7 @@ void NodeText::readProperties (PropertiesValue& properties, int depth)
         return;
     }
     properties.kind = JsonKind::object;
-    readObject (depth, propertiesName, [&] (Name name, int own) {
+    readObject (depth, propertiesNames, [&] (Name name, int own) {
         switch (name)
         {
             case Name::name:
@@ -352,6 +248,7 @@ template <typename Item> void NodeText::restart (ListValue<Item>& list)
 {
     cost.release (list.bytes);
     list.items.clear();
+    list.checks.clear();
     list.kind = JsonKind::array;
     list.hold = true;
 }
@@ -369,19 +266,19 @@ void NodeText::readRecords (ListValue<Item>& list, int depth, ReadElement readEl
             skip (own);
         if (cost.spent())
             return;
-        auto item = build();
-        const auto bytes = estimatedBytes (recordOf (item));
-        list.items.push_back (std::move (item));
+        auto& record = list.items.emplace_back();
+        list.checks.push_back (build (record));
+        const auto bytes = estimatedBytes (record);
         list.bytes += bytes;
         cost.charge (bytes);
     });
 }
 
-void NodeText::readAxes (ListValue<ReadAxis>& axes, int depth)
+void NodeText::readAxes (ListValue<Document::Axis>& axes, int depth)
 {
     auto& f = axisFields;
     const auto readAxis = [&] (int own) {
-        readObject (own, axisName, [&] (Name name, int inAxis) {
+        readObject (own, axisNames, [&] (Name name, int inAxis) {
             switch (name)
             {
                 case Name::id:
@@ -409,27 +306,26 @@ void NodeText::readAxes (ListValue<ReadAxis>& axes, int depth)
             }
         });
     };
-    const auto build = [&] {
-        auto axis = axisOf (f);
+    const auto build = [&] (Document::Axis& axis) {
+        const auto check = axisOf (f, axis);
         for (auto* field : { &f.id, &f.gamut, &f.warp, &f.bias, &f.radiusLabel, &f.positiveLabel, &f.negativeLabel,
                              &f.usePercentage })
             field->kind = JsonKind::missing;
         f.direction.kind = f.properties.kind = JsonKind::missing;
-        return axis;
+        return check;
     };
     readRecords (axes, depth, readAxis, build);
 }
 
-ReadAxis NodeText::axisOf (const AxisFields& f) const
+RecordCheck NodeText::axisOf (const AxisFields& f, Document::Axis& axis) const
 {
-    ReadAxis read;
+    RecordCheck read;
     const auto direction = f.direction.vector();
     const auto properties = f.properties.properties();
     if (!f.id.isString() || f.id.text.empty() || !direction || std::abs (vectorLength (*direction) - 1.0) > 1e-5 ||
         !properties)
         return read;
 
-    auto& axis = read.axis;
     read.holds = true;
     read.idBytes = f.id.text.size();
     axis.id = f.id.string();
@@ -460,11 +356,11 @@ ReadAxis NodeText::axisOf (const AxisFields& f) const
     return read;
 }
 
-void NodeText::readEdges (ListValue<ReadEdge>& edges, int depth)
+void NodeText::readEdges (ListValue<Document::Edge>& edges, int depth)
 {
     auto& f = edgeFields;
     const auto readEdge = [&] (int own) {
-        readObject (own, edgeName, [&] (Name name, int inEdge) {
+        readObject (own, edgeNames, [&] (Name name, int inEdge) {
             switch (name)
             {
                 case Name::id:
@@ -480,24 +376,24 @@ void NodeText::readEdges (ListValue<ReadEdge>& edges, int depth)
             }
         });
     };
-    const auto build = [&] {
-        auto edge = edgeOf (f);
+    const auto build = [&] (Document::Edge& edge) {
+        const auto check = edgeOf (f, edge);
         f.id.kind = f.from.kind = f.to.kind = f.properties.kind = JsonKind::missing;
-        return edge;
+        return check;
     };
     readRecords (edges, depth, readEdge, build);
 }
 
-ReadEdge NodeText::edgeOf (const EdgeFields& f) const
+RecordCheck NodeText::edgeOf (const EdgeFields& f, Document::Edge& edge) const
 {
-    ReadEdge read;
+    RecordCheck read;
     const auto properties = f.properties.properties();
     if (!f.id.isString() || f.id.text.empty() || !f.from.isString() || !f.to.isString() || f.from.text.empty() ||
         f.to.text.empty() || f.from.text == f.to.text || !properties)
         return read;
     read.holds = true;
     read.idBytes = f.id.text.size();
-    read.edge = { f.id.string(), f.from.string(), f.to.string(), *properties };
+    edge = { f.id.string(), f.from.string(), f.to.string(), *properties };
     return read;
 }
 
@@ -518,8 +414,15 @@ void NodeText::readChildren (ListValue<juce::String>& children, int depth)
         // Once one fails the node is refused: the rest are only checked.
         if (!children.hold || cost.spent())
             return;
-        children.items.push_back (stringOf (text));
-        const auto bytes = childBytes (text);
+        // A child named like the one before it shares that one's text: a list that names one
+        // child over and over, to be refused as a repeated reference, costs one text.
+        if (!children.items.empty() &&
+            std::strncmp (children.items.back().toRawUTF8(), text.data(), text.size()) == 0 &&
+            children.items.back().toRawUTF8()[text.size()] == 0)
+            children.items.push_back (children.items.back());
+        else
+            children.items.push_back (stringOf (text));
+        const auto bytes = estimatedChildBytes (text.size());
         children.bytes += bytes;
         cost.charge (bytes);
     });
@@ -534,12 +437,14 @@ void NodeText::readNode (NodeFields& fields, int depth)
     for (auto* list : { &f.axes.bytes, &f.edges.bytes, &f.children.bytes })
         cost.release (*list);
     f.axes.items.clear();
+    f.axes.checks.clear();
     f.edges.items.clear();
+    f.edges.checks.clear();
     f.children.items.clear();
     f.axes.kind = f.edges.kind = f.children.kind = JsonKind::missing;
     f.children.hold = true;
 
-    readObject (depth, nodeName, [&] (Name name, int own) {
+    readObject (depth, nodeNames, [&] (Name name, int own) {
         switch (name)
         {
             case Name::id:

@@ -59,8 +59,8 @@ public:
     {
         const auto& k = documentKeys();
         nodesStream = { [this] (const juce::var& document) { return begin (document); },
-                        [this] (const char* element, const char* end, int depth) {
-                            return reader->read (element, end, depth);
+                        [this] (const char* element, const char* end, int depth, bool& more) {
+                            return reader->read (element, end, depth, more);
                         },
                         [this] (size_t n) { count = n; } };
 
@@ -91,11 +91,11 @@ public:
     bool readLastWith (int version) const { return reader != nullptr && readVersion == version; }
 
     // The nodes of the last array in file order, or the first refusal among them.
-    juce::Result result (ReadNodes& out)
+    juce::Result result (ReadNodes& out, size_t& references)
     {
         if (count == 0 || reader == nullptr)
             return refuse ("The document must contain a root node.");
-        return reader->takeNodes (out);
+        return reader->takeNodes (out, references);
     }
 
 private:
@@ -171,9 +171,10 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
         return refuse ("The document must contain a root node.");
 
     ReadNodes read;
+    size_t references = 0;
     if (streamed.readLastWith (*version))
     {
-        if (auto result = streamed.result (read); result.failed())
+        if (auto result = streamed.result (read, references); result.failed())
             return result;
     }
     else
@@ -184,13 +185,10 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
         parseJson (data, size, again.documentSchema(), ignored, &budget);
         if (budget.exceeded)
             return refuseForMemory();
-        if (auto result = again.result (read); result.failed())
+        if (auto result = again.result (read, references); result.failed())
             return result;
     }
 
-    size_t references = 0;
-    for (const auto& node : read)
-        references += node->children.size() + node->edges.size() + node->axes.size();
     if (!budget.charge (read.size() * checkBytesPerNode + references * checkBytesPerReference))
         return refuseForMemory();
 

@@ -4,7 +4,11 @@
 #include "document/SeededHash.h"
 
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 namespace kestrovane
@@ -24,10 +28,11 @@ std::string_view bytesOf (const juce::String& id)
     return { id.toRawUTF8(), std::strlen (id.toRawUTF8()) };
 }
 
-// juce::String's == without decoding: equal code points are equal bytes.
+// juce::String's == without decoding: equal code points are equal bytes. The reader most often
+// gives a parent the text of its node's id itself.
 bool isSameId (const juce::String& a, const juce::String& b)
 {
-    return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0;
+    return a.toRawUTF8() == b.toRawUTF8() || std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0;
 }
 
 // The nodes' ids, each numbered by its node's place in the list, looked up by hashing: a binary
@@ -200,14 +205,17 @@ juce::Result refuse (const char* message)
     return juce::Result::fail (message);
 }
 
-void sortById (ReadNodes& nodes)
+void sortBy (ReadNodes& nodes, const std::vector<size_t>& order)
 {
     ReadNodes sorted;
     sorted.reserve (nodes.size());
-    for (const auto i : idOrder (nodes))
+    for (const auto i : order)
         sorted.push_back (std::move (nodes[i]));
     nodes = std::move (sorted);
 }
+
+// From this many nodes on, a second thread sorts them while the checks run.
+constexpr size_t nodesWorthAThread = 20000;
 } // namespace
 
 juce::Result checkTreeInIdOrder (const juce::String& rootId, ReadNodes& nodes)
@@ -288,8 +296,21 @@ juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes)
 {
     // Most documents pass every check: that is shown in file order, which the cache follows, and
     // only a document that fails one is checked again in id order, which decides the message.
+    // The sort reads only the ids, and the checks write only positions, so the two may overlap.
+    std::future<std::vector<size_t>> sorting;
+    if (nodes.size() >= nodesWorthAThread)
+    {
+        try
+        {
+            sorting = std::async (std::launch::async, [&nodes] { return idOrder (nodes); });
+        }
+        catch (const std::system_error&)
+        {}
+    }
     const auto held = treeHolds (rootId, nodes);
-    sortById (nodes);
+    const auto order = sorting.valid() ? sorting.get() : idOrder (nodes);
+
+    sortBy (nodes, order);
     return held ? juce::Result::ok() : checkTreeInIdOrder (rootId, nodes);
 }
 } // namespace kestrovane

@@ -59,6 +59,12 @@ private:
     // Without `build` the value is checked as thoroughly, and comes back void.
     juce::var parseValue (int depth, const JsonSchema* content, bool build)
     {
+        // Nothing within a value not built is built either, streams included: it is only checked.
+        if (!builds (build))
+        {
+            skipJsonValue (p, end, depth);
+            return {};
+        }
         if (p == end)
             fail ("Syntax error", p);
         switch (*p)
@@ -117,8 +123,11 @@ private:
             properties = &object->getProperties();
         }
 
-        const auto classify = [content] (std::string_view name) { return findKey (content, name); };
-        walkJsonObject (p, end, depth, scratch, classify, [&] (const JsonSchema::Key* key, int own) {
+        const auto readName = [&] {
+            return scanJsonName (p, end, scratch,
+                                 [content] (std::string_view name) { return findKey (content, name); });
+        };
+        walkJsonObject (p, end, depth, readName, [&] (const JsonSchema::Key* key, int own) {
             const auto keeps = properties != nullptr && key != nullptr && builds (true) &&
                                (key->stream != nullptr || !content->onlyStreams);
             juce::var value;
@@ -155,14 +164,14 @@ private:
     juce::var parseStreamedArray (int depth, const JsonSchema::Key& key, const juce::var& holder)
     {
         const auto& stream = *key.stream;
-        const auto taking = stream.begin (holder);
+        auto taking = stream.begin (holder);
         size_t count = 0;
         walkJsonArray (p, end, depth, [&] (int own) {
             ++count;
             if (taking)
-                parseElement (stream, own);
+                parseElement (stream, own, taking);
             else
-                parseValue (own, nullptr, false);
+                skipJsonValue (p, end, own);
         });
         if (stream.end)
             stream.end (count);
@@ -171,12 +180,12 @@ private:
 
     // The stream reads the element itself; where it finds no JSON, the element is parsed again
     // here, for the error to be this parser's own.
-    void parseElement (const JsonArrayStream& stream, int depth)
+    void parseElement (const JsonArrayStream& stream, int depth, bool& more)
     {
         const auto* element = p;
         try
         {
-            p = stream.parse (element, end, depth);
+            p = stream.parse (element, end, depth, more);
             return;
         }
         catch (const JsonFault&)

@@ -52,9 +52,10 @@ struct JsonArrayStream
     std::function<bool (const juce::var& holder)> begin;
     /*  Each element in order, read by the stream itself from its first character, building no
         var: where the element ends. `depth` is the array's. Where the text is no JSON it throws
-        JsonFault (JsonText.h), and the parser reads the element again to tell why.
+        JsonFault (JsonText.h), and the parser reads the element again to tell why. Clearing
+        `more` leaves the rest of the array to the parser, to be checked unbuilt.
     */
-    std::function<const char*(const char* element, const char* end, int depth)> parse;
+    std::function<const char*(const char* element, const char* end, int depth, bool& more)> parse;
     // As the array ends, with the number of its elements.
     std::function<void (size_t count)> end;
 };

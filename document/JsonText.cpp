@@ -100,6 +100,24 @@ int jsonHexDigit (char c)
     return -1;
 }
 
+void skipJsonBlankRun (const char*& p, const char* end)
+{
+    using namespace jsonbytes;
+    while (p != end && isJsonBlank (*p))
+    {
+        // Indentation comes in runs of spaces, taken eight at a time; line ends one by one.
+        if (*p == ' ' && end - p >= 8)
+        {
+            const auto spaces = equalTo (load (p), ' ');
+            p += spaces == highs ? 8 : first (~spaces & highs);
+        }
+        else
+        {
+            ++p;
+        }
+    }
+}
+
 void throwJsonFault (const char* message, const char* location)
 {
     throw JsonFault { message, location };
@@ -249,9 +267,8 @@ void skipJsonValue (const char*& p, const char* end, int depth)
         case '{':
         {
             std::string scratch;
-            walkJsonObject (
-                p, end, depth, scratch, [] (std::string_view) { return 0; },
-                [&] (int, int own) { skipJsonValue (p, end, own); });
+            const auto readName = [&] { return scanJsonName (p, end, scratch, [] (std::string_view) { return 0; }); };
+            walkJsonObject (p, end, depth, readName, [&] (int, int own) { skipJsonValue (p, end, own); });
             return;
         }
         case '[':

@@ -32,7 +32,9 @@ int jsonHexDigit (char c);
 
 inline bool isJsonBlank (char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    // Space, tab, line feed and carriage return as the bits of one word.
+    const auto byte = (unsigned char) c;
+    return byte <= ' ' && ((0x100002600ull >> byte) & 1) != 0;
 }
 
 inline bool isJsonDigit (char c)
@@ -75,22 +77,13 @@ inline int first (std::uint64_t flags)
 }
 } // namespace jsonbytes
 
+// The blanks from p on, which is one.
+void skipJsonBlankRun (const char*& p, const char* end);
+
 inline void skipJsonBlanks (const char*& p, const char* end)
 {
-    using namespace jsonbytes;
-    while (p != end && isJsonBlank (*p))
-    {
-        // Indentation comes in runs of spaces, taken eight at a time; line ends one by one.
-        if (*p == ' ' && end - p >= 8)
-        {
-            const auto spaces = equalTo (load (p), ' ');
-            p += spaces == highs ? 8 : first (~spaces & highs);
-        }
-        else
-        {
-            ++p;
-        }
-    }
+    if (p != end && isJsonBlank (*p))
+        skipJsonBlankRun (p, end);
 }
 
 // The rest of a string with escapes, from the first escape or fault at p; `run` is where its text began.
@@ -136,12 +129,23 @@ void scanJsonLiteral (const char*& p, const char* end, std::string_view word);
 // Checks the value at p, building nothing; `depth` is the nesting of what holds it.
 void skipJsonValue (const char*& p, const char* end, int depth);
 
-/*  The object at p (its '{'), held at `depth`: for each name, `onName (classify (name), depth of
-    the object)` reads the value at p. The name is classified before its value is read, as the
-    value may reuse `scratch`, where an escaped name lies.
+// The property name at p (its opening quote), as `classify` knows it; an empty name is a fault.
+// The name is classified before its value is read, as the value may reuse `scratch`.
+template <typename Classify>
+auto scanJsonName (const char*& p, const char* end, std::string& scratch, Classify classify)
+{
+    const auto* at = p;
+    const auto text = scanJsonString (p, end, scratch);
+    if (text.empty())
+        throwJsonFault ("Invalid property name", at);
+    return classify (text);
+}
+
+/*  The object at p (its '{'), held at `depth`: for each property, `readName()` reads its name at
+    p (see scanJsonName), then `onName (name, depth of the object)` reads the value at p.
 */
-template <typename Classify, typename OnName>
-void walkJsonObject (const char*& p, const char* end, int depth, std::string& scratch, Classify classify, OnName onName)
+template <typename ReadName, typename OnName>
+void walkJsonObject (const char*& p, const char* end, int depth, ReadName readName, OnName onName)
 {
     const auto own = depth + 1;
     const auto* open = p++;
@@ -160,11 +164,7 @@ void walkJsonObject (const char*& p, const char* end, int depth, std::string& sc
             throwJsonFault ("Unexpected EOF in object declaration", open);
         if (*p != '"')
             throwJsonFault ("Expected a property name in double-quotes", p);
-        const auto* nameLocation = p;
-        const auto text = scanJsonString (p, end, scratch);
-        if (text.empty())
-            throwJsonFault ("Invalid property name", nameLocation);
-        const auto name = classify (text);
+        const auto name = readName();
         skipJsonBlanks (p, end);
         if (p == end || *p != ':')
             throwJsonFault ("Expected ':'", p);
