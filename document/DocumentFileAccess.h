@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace kestrovane
@@ -32,6 +33,8 @@ std::optional<juce::File> resolveSymbolicLinks (const juce::File& file);
     save's sentence for the step that failed.
 */
 juce::Result replaceFileContent (const juce::File& target, std::string_view text);
+// The same with a text in pieces, written one after the other.
+juce::Result replaceFileContent (const juce::File& target, std::span<const std::string_view> text);
 
 /*  Asks for the pages of a large buffer that is about to be filled to come in large pages where
     the system offers them: faulting in a document's worth of small pages one by one costs more

@@ -204,6 +204,11 @@ std::optional<juce::File> resolveSymbolicLinks (const juce::File& file)
 
 juce::Result replaceFileContent (const juce::File& target, std::string_view text)
 {
+    return replaceFileContent (target, std::span<const std::string_view> (&text, 1));
+}
+
+juce::Result replaceFileContent (const juce::File& target, std::span<const std::string_view> text)
+{
     // Saving through a symbolic link replaces what it points to and keeps the link.
     const auto destination = resolveSymbolicLinks (target);
     if (!destination.has_value())
@@ -233,8 +238,9 @@ juce::Result replaceFileContent (const juce::File& target, std::string_view text
     if (keptMode.has_value() && ::fchmod (descriptor.fd, *keptMode) != 0)
         return juce::Result::fail ("Could not replace the destination file.");
 
-    if (!writeAll (descriptor.fd, text))
-        return juce::Result::fail ("Could not write the document.");
+    for (const auto piece : text)
+        if (!writeAll (descriptor.fd, piece))
+            return juce::Result::fail ("Could not write the document.");
     // As JUCE's stream flushes: its failure is the system's own message.
     if (::fsync (descriptor.fd) != 0)
         return juce::Result::fail (juce::String (std::strerror (errno)));

@@ -112,7 +112,7 @@ struct NodeReader::Impl
     {
         const auto& f = fields;
         const auto position = f.position.vector();
-        const auto properties = f.properties.properties();
+        auto properties = f.properties.properties();
         if (!f.id.isString() || f.id.text.empty() || !f.parent.isString() || !f.axisId.isString() || !position ||
             !properties || (version == 3 && !f.chiralMirrorId.isString()))
             return refuse (identityFault);
@@ -128,7 +128,7 @@ struct NodeReader::Impl
         if (version == 3)
             node.chiralMirrorId = f.chiralMirrorId.string();
         node.position = *position;
-        node.properties = *properties;
+        node.properties = std::move (*properties);
 
         if (f.radius.present())
         {

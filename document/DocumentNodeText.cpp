@@ -123,7 +123,7 @@ template <typename Names, typename OnName> void NodeText::readObject (int depth,
         {
             const auto& [text, name] = *next;
             if ((size_t) (end - p) > text.size() + 1 && p[text.size() + 1] == '"' &&
-                std::memcmp (p + 1, text.data(), text.size()) == 0)
+                std::equal (text.begin(), text.end(), p + 1))
             {
                 p += text.size() + 2;
                 ++next;
@@ -321,7 +321,7 @@ RecordCheck NodeText::axisOf (const AxisFields& f, Document::Axis& axis) const
 {
     RecordCheck read;
     const auto direction = f.direction.vector();
-    const auto properties = f.properties.properties();
+    auto properties = f.properties.properties();
     if (!f.id.isString() || f.id.text.empty() || !direction || std::abs (vectorLength (*direction) - 1.0) > 1e-5 ||
         !properties)
         return read;
@@ -332,7 +332,7 @@ RecordCheck NodeText::axisOf (const AxisFields& f, Document::Axis& axis) const
     // A direction the editor normalized is kept bit for bit: normalizing it again moves a third
     // of them by a unit in the last place, and their attached children with them.
     axis.direction = std::abs (vectorLength (*direction) - 1.0) <= 1e-15 ? *direction : normalizedVector (*direction);
-    axis.properties = *properties;
+    axis.properties = std::move (*properties);
 
     if (!rangedHolds (f.gamut, isValidGamut, axis.gamut))
         read.failure = "Invalid axis gamut.";
@@ -387,13 +387,13 @@ void NodeText::readEdges (ListValue<Document::Edge>& edges, int depth)
 RecordCheck NodeText::edgeOf (const EdgeFields& f, Document::Edge& edge) const
 {
     RecordCheck read;
-    const auto properties = f.properties.properties();
+    auto properties = f.properties.properties();
     if (!f.id.isString() || f.id.text.empty() || !f.from.isString() || !f.to.isString() || f.from.text.empty() ||
         f.to.text.empty() || f.from.text == f.to.text || !properties)
         return read;
     read.holds = true;
     read.idBytes = f.id.text.size();
-    edge = { f.id.string(), f.from.string(), f.to.string(), *properties };
+    edge = { f.id.string(), f.from.string(), f.to.string(), std::move (*properties) };
     return read;
 }
 

@@ -297,16 +297,10 @@ juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes)
     // Most documents pass every check: that is shown in file order, which the cache follows, and
     // only a document that fails one is checked again in id order, which decides the message.
     // The sort reads only the ids, and the checks write only positions, so the two may overlap.
+    // Where no thread can be had, the sort waits for the checks.
     std::future<std::vector<size_t>> sorting;
     if (nodes.size() >= nodesWorthAThread)
-    {
-        try
-        {
-            sorting = std::async (std::launch::async, [&nodes] { return idOrder (nodes); });
-        }
-        catch (const std::system_error&)
-        {}
-    }
+        sorting = std::async (std::launch::async | std::launch::deferred, [&nodes] { return idOrder (nodes); });
     const auto held = treeHolds (rootId, nodes);
     const auto order = sorting.valid() ? sorting.get() : idOrder (nodes);
 

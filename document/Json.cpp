@@ -334,9 +334,10 @@ void writeJson (std::string& out, const juce::var& value, JsonLayout layout)
     writer.flush();
 }
 
-JsonWriter::JsonWriter (std::string& text, JsonLayout layout)
+JsonWriter::JsonWriter (std::string& text, JsonLayout layout, std::vector<Level> levels)
     : out (text)
     , compact (layout == JsonLayout::compact)
+    , open (std::move (levels))
 {
     open.reserve (maxJsonDepth + 1);
 }

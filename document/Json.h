@@ -109,7 +109,15 @@ void writeJson (std::string& out, const juce::var& value, JsonLayout layout = Js
 class JsonWriter
 {
 public:
-    JsonWriter (std::string& out, JsonLayout layout);
+    // An object or an array the writer is in, and whether it holds a value yet.
+    struct Level
+    {
+        bool object, empty;
+    };
+
+    // `open`: the objects and arrays, outermost first, in which the text goes on from where
+    // another writer left it.
+    JsonWriter (std::string& out, JsonLayout layout, std::vector<Level> open = {});
     JsonWriter (const JsonWriter&) = delete;
     JsonWriter& operator= (const JsonWriter&) = delete;
 
@@ -154,11 +162,6 @@ private:
     char* room (size_t size);
     void putString (const char* text, size_t size);
     void putDouble (double value);
-
-    struct Level
-    {
-        bool object, empty;
-    };
 
     struct KnownName
     {

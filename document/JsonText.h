@@ -82,7 +82,10 @@ void skipJsonBlankRun (const char*& p, const char* end);
 
 inline void skipJsonBlanks (const char*& p, const char* end)
 {
-    if (p != end && isJsonBlank (*p))
+    // Most often none or one, as after a colon.
+    if (p == end || !isJsonBlank (*p))
+        return;
+    if (++p != end && isJsonBlank (*p))
         skipJsonBlankRun (p, end);
 }
 
