@@ -227,12 +227,13 @@ const char* NodeReader::read (const char* element, const char* end, int depth, b
     return text.position();
 }
 
-juce::Result NodeReader::takeNodes (ReadNodes& nodes, size_t& references)
+juce::Result NodeReader::takeNodes (ReadNodes& nodes, size_t& references, ReadIds& ids)
 {
     if (impl->failure.has_value())
         return *impl->failure;
     nodes = std::move (impl->nodes);
     references = impl->references;
+    ids = { std::move (impl->used), std::move (impl->nodeOfId) };
     return juce::Result::ok();
 }
 

@@ -33,9 +33,9 @@ public:
     // the array needs only checking.
     const char* read (const char* element, const char* end, int depth, bool& more);
 
-    // The nodes read, in file order, and how many children, edges and axes they hold; or the
-    // first refusal among them.
-    juce::Result takeNodes (ReadNodes& nodes, size_t& references);
+    // The nodes read, in file order, how many children, edges and axes they hold, and their ids
+    // as the reader found them; or the first refusal among them.
+    juce::Result takeNodes (ReadNodes& nodes, size_t& references, ReadIds& ids);
 
 private:
     struct Impl;

@@ -91,11 +91,11 @@ public:
     bool readLastWith (int version) const { return reader != nullptr && readVersion == version; }
 
     // The nodes of the last array in file order, or the first refusal among them.
-    juce::Result result (ReadNodes& out, size_t& references)
+    juce::Result result (ReadNodes& out, size_t& references, ReadIds& ids)
     {
         if (count == 0 || reader == nullptr)
             return refuse ("The document must contain a root node.");
-        return reader->takeNodes (out, references);
+        return reader->takeNodes (out, references, ids);
     }
 
 private:
@@ -172,9 +172,10 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
 
     ReadNodes read;
     size_t references = 0;
+    ReadIds ids;
     if (streamed.readLastWith (*version))
     {
-        if (auto result = streamed.result (read, references); result.failed())
+        if (auto result = streamed.result (read, references, ids); result.failed())
             return result;
     }
     else
@@ -185,14 +186,14 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
         parseJson (data, size, again.documentSchema(), ignored, &budget);
         if (budget.exceeded)
             return refuseForMemory();
-        if (auto result = again.result (read, references); result.failed())
+        if (auto result = again.result (read, references, ids); result.failed())
             return result;
     }
 
     if (!budget.charge (read.size() * checkBytesPerNode + references * checkBytesPerReference))
         return refuseForMemory();
 
-    if (auto checked = checkDocumentTree (*fileRoot, read); checked.failed())
+    if (auto checked = checkDocumentTree (*fileRoot, read, &ids); checked.failed())
         return checked;
     auto tree = Document::NodeMap::fromSorted (std::move (read), [] (const Document::Node& node) { return node.id; });
 

@@ -4,11 +4,8 @@
 #include "document/SeededHash.h"
 
 #include <cstring>
-#include <exception>
-#include <optional>
+#include <future>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 
 namespace kestrovane
@@ -36,27 +33,43 @@ bool isSameId (const juce::String& a, const juce::String& b)
 }
 
 // The nodes' ids, each numbered by its node's place in the list, looked up by hashing: a binary
-// search over 100,000 nodes misses the cache at every step.
+// search over 100,000 nodes misses the cache at every step. The reader's own table serves, when
+// the nodes are in the order it read them.
 class NodeIds
 {
 public:
     // The ids are distinct, as the reader claimed each, so each node's number is its place.
     explicit NodeIds (const ReadNodes& nodes)
-        : ids (nodes.size())
+        : own (nodes.size())
+        , table (own)
     {
         for (const auto& node : nodes)
-            ids.insert (bytesOf (node->id));
+            own.insert (bytesOf (node->id));
     }
+
+    explicit NodeIds (const ReadIds& read)
+        : table (read.table)
+        , nodeOfNumber (&read.nodeOfNumber)
+    {}
+
+    // `table` may refer to `own`.
+    NodeIds (const NodeIds&) = delete;
+    NodeIds& operator= (const NodeIds&) = delete;
 
     size_t indexOf (const juce::String& id) const
     {
-        const auto index = ids.indexOf (bytesOf (id));
-        return index == IdTable::none ? noNode : index;
+        const auto number = table.indexOf (bytesOf (id));
+        if (number == IdTable::none || nodeOfNumber == nullptr)
+            return number == IdTable::none ? noNode : number;
+        const auto node = (*nodeOfNumber)[number];
+        return node == 0 ? noNode : node - 1;
     }
 
 private:
     // Views into the nodes' ids, which stay put while the tree is checked.
-    IdTable ids;
+    IdTable own;
+    const IdTable& table;
+    const std::vector<std::uint32_t>* nodeOfNumber = nullptr;
 };
 
 /*  The tree as its child references make it: each node's children as places in the list, one
@@ -251,10 +264,10 @@ juce::Result checkTreeInIdOrder (const juce::String& rootId, ReadNodes& nodes)
     return juce::Result::ok();
 }
 
-bool treeHolds (const juce::String& rootId, ReadNodes& nodes)
+bool treeHolds (const juce::String& rootId, ReadNodes& nodes, const ReadIds* readIds)
 {
     // The references first: once they hold, each node's parent is known without looking it up.
-    const NodeIds ids (nodes);
+    const auto ids = readIds != nullptr ? NodeIds (*readIds) : NodeIds (nodes);
     const auto root = ids.indexOf (rootId);
     if (root == noNode || !isPlacedRoot (*nodes[root]))
         return false;
@@ -292,7 +305,7 @@ bool treeHolds (const juce::String& rootId, ReadNodes& nodes)
     return true;
 }
 
-juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes)
+juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes, const ReadIds* ids)
 {
     // Most documents pass every check: that is shown in file order, which the cache follows, and
     // only a document that fails one is checked again in id order, which decides the message.
@@ -301,7 +314,7 @@ juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes)
     std::future<std::vector<size_t>> sorting;
     if (nodes.size() >= nodesWorthAThread)
         sorting = std::async (std::launch::async | std::launch::deferred, [&nodes] { return idOrder (nodes); });
-    const auto held = treeHolds (rootId, nodes);
+    const auto held = treeHolds (rootId, nodes, ids);
     const auto order = sorting.valid() ? sorting.get() : idOrder (nodes);
 
     sortBy (nodes, order);
