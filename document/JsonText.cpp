@@ -102,20 +102,20 @@ int jsonHexDigit (char c)
 
 void skipJsonBlankRun (const char*& p, const char* end)
 {
+    // A line end and the indentation after it fit in a word or two.
     using namespace jsonbytes;
-    while (p != end && isJsonBlank (*p))
+    for (; end - p >= 8; p += 8)
     {
-        // Indentation comes in runs of spaces, taken eight at a time; line ends one by one.
-        if (*p == ' ' && end - p >= 8)
+        const auto word = load (p);
+        const auto blanks = equalTo (word, ' ') | equalTo (word, '\n') | equalTo (word, '\r') | equalTo (word, '\t');
+        if (blanks != highs)
         {
-            const auto spaces = equalTo (load (p), ' ');
-            p += spaces == highs ? 8 : first (~spaces & highs);
-        }
-        else
-        {
-            ++p;
+            p += first (~blanks & highs);
+            return;
         }
     }
+    while (p != end && isJsonBlank (*p))
+        ++p;
 }
 
 void throwJsonFault (const char* message, const char* location)
