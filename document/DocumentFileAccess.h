@@ -14,10 +14,31 @@ namespace kestrovane
     a document being saved is never readable by more users than the document itself.
 */
 
+/*  Memory for the bytes of a file read whole, mapped fresh from the system, in large pages and
+    faulted in at once where it offers them: faulting in a document's worth of small pages one by
+    one costs more than reading it. Throws std::bad_alloc when there is no memory. Move-only.
+*/
+class FileBuffer
+{
+public:
+    FileBuffer() = default;
+    explicit FileBuffer (size_t size);
+    ~FileBuffer();
+    FileBuffer (FileBuffer&& other) noexcept;
+    FileBuffer& operator= (FileBuffer&& other) noexcept;
+
+    char* data() const { return bytes; }
+    size_t size() const { return length; }
+
+private:
+    char* bytes = nullptr;
+    size_t length = 0;
+};
+
 /*  Reads a whole regular file of 1 to maxBytes bytes into `data`. Anything but a regular file is
     refused without waiting for it. Fails with the reader's sentence for the step that failed.
 */
-juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data);
+juce::Result readRegularFile (const juce::File& file, size_t maxBytes, FileBuffer& data);
 
 /*  The file that saving to `file` replaces, found as the kernel follows the path: each symbolic
     link met on the way, in a folder of the path or at its end, is replaced by its target, read

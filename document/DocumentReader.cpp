@@ -240,7 +240,7 @@ namespace
 juce::Result readFromFile (const juce::File& file, juce::String& rootId, Document::NodeMap& nodes,
                            std::optional<DocumentView>* view)
 {
-    juce::MemoryBlock data;
+    FileBuffer data;
     try
     {
         if (auto result = readRegularFile (file, maxDocumentBytes, data); result.failed())
@@ -250,7 +250,7 @@ juce::Result readFromFile (const juce::File& file, juce::String& rootId, Documen
     {
         return refuseForMemory();
     }
-    return readDocumentBytes (static_cast<const char*> (data.getData()), data.getSize(), rootId, nodes, view);
+    return readDocumentBytes (data.data(), data.size(), rootId, nodes, view);
 }
 } // namespace
 
