@@ -11,11 +11,12 @@ namespace kestrovane
 {
 namespace
 {
-// Room for a document's text, more than the editor's nodes take on average, so that the text is
-// seldom moved as it grows; pages reserved and never written cost nothing.
-size_t textReserve (size_t nodes)
+size_t sizeOf (const std::vector<std::string>& pieces)
 {
-    return std::min<size_t> (nodes * 1024 + 4096, maxDocumentBytes + 1);
+    size_t size = 0;
+    for (const auto& piece : pieces)
+        size += piece.size();
+    return size;
 }
 } // namespace
 
@@ -29,13 +30,14 @@ juce::Result Document::save (const juce::File& target, const juce::String& subtr
     if (view.has_value() && !isValidView (*view, state.nodes, savedRootId))
         view.reset();
 
-    auto text = writeDocumentText (state, savedRootId, view, JsonLayout::multiLine, textReserve (state.nodes.size()));
+    auto pieces = writeDocumentPieces (state, savedRootId, view, JsonLayout::multiLine);
     // The reader takes any layout, so a document that loaded from a compact file saves to one.
-    if (text.size() > maxDocumentBytes)
-        text = writeDocumentText (state, savedRootId, view, JsonLayout::compact, text.size());
-    if (text.size() > maxDocumentBytes)
+    if (sizeOf (pieces) > maxDocumentBytes)
+        pieces = writeDocumentPieces (state, savedRootId, view, JsonLayout::compact);
+    if (sizeOf (pieces) > maxDocumentBytes)
         return juce::Result::fail ("The document exceeds the 64 MiB file limit.");
 
+    std::vector<std::string_view> text (pieces.begin(), pieces.end());
     if (auto written = replaceFileContent (target, text); written.failed())
         return written;
 

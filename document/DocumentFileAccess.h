@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace kestrovane
@@ -13,10 +14,31 @@ namespace kestrovane
     a document being saved is never readable by more users than the document itself.
 */
 
+/*  Memory for the bytes of a file read whole, mapped fresh from the system, in large pages and
+    faulted in at once where it offers them: faulting in a document's worth of small pages one by
+    one costs more than reading it. Throws std::bad_alloc when there is no memory. Move-only.
+*/
+class FileBuffer
+{
+public:
+    FileBuffer() = default;
+    explicit FileBuffer (size_t size);
+    ~FileBuffer();
+    FileBuffer (FileBuffer&& other) noexcept;
+    FileBuffer& operator= (FileBuffer&& other) noexcept;
+
+    char* data() const { return bytes; }
+    size_t size() const { return length; }
+
+private:
+    char* bytes = nullptr;
+    size_t length = 0;
+};
+
 /*  Reads a whole regular file of 1 to maxBytes bytes into `data`. Anything but a regular file is
     refused without waiting for it. Fails with the reader's sentence for the step that failed.
 */
-juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data);
+juce::Result readRegularFile (const juce::File& file, size_t maxBytes, FileBuffer& data);
 
 /*  The file that saving to `file` replaces, found as the kernel follows the path: each symbolic
     link met on the way, in a folder of the path or at its end, is replaced by its target, read
@@ -32,6 +54,8 @@ std::optional<juce::File> resolveSymbolicLinks (const juce::File& file);
     save's sentence for the step that failed.
 */
 juce::Result replaceFileContent (const juce::File& target, std::string_view text);
+// The same with a text in pieces, written one after the other.
+juce::Result replaceFileContent (const juce::File& target, std::span<const std::string_view> text);
 
 /*  Asks for the pages of a large buffer that is about to be filled to come in large pages where
     the system offers them: faulting in a document's worth of small pages one by one costs more

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kestrovane
@@ -119,7 +120,41 @@ FileAccessSeam& fileAccessSeam()
     return seam;
 }
 
-juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data)
+FileBuffer::FileBuffer (size_t size)
+    : length (size)
+{
+    if (size == 0)
+        return;
+    auto* mapped = ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    bytes = static_cast<char*> (mapped);
+    adviseLargeBuffer (bytes, size);
+#ifdef MADV_POPULATE_WRITE
+    // Where the system cannot, the pages come as they are written, as for any memory.
+    ::madvise (bytes, size, MADV_POPULATE_WRITE);
+#endif
+}
+
+FileBuffer::~FileBuffer()
+{
+    if (bytes != nullptr)
+        ::munmap (bytes, length);
+}
+
+FileBuffer::FileBuffer (FileBuffer&& other) noexcept
+    : bytes (std::exchange (other.bytes, nullptr))
+    , length (std::exchange (other.length, 0))
+{}
+
+FileBuffer& FileBuffer::operator= (FileBuffer&& other) noexcept
+{
+    std::swap (bytes, other.bytes);
+    std::swap (length, other.length);
+    return *this;
+}
+
+juce::Result readRegularFile (const juce::File& file, size_t maxBytes, FileBuffer& data)
 {
     // Non-blocking, so that opening a FIFO without a writer returns at once; fstat then refuses it.
     const Descriptor descriptor { ::open (file.getFullPathName().toRawUTF8(),
@@ -135,10 +170,8 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::Mem
         return juce::Result::fail ("The document is empty or exceeds the 64 MiB file limit.");
 
     const auto size = (size_t) info.st_size;
-    // Every byte is read over, so the block need not be cleared first.
-    data.setSize (size, false);
-    adviseLargeBuffer (data.getData(), size);
-    auto* bytes = static_cast<char*> (data.getData());
+    data = FileBuffer (size);
+    auto* bytes = data.data();
     size_t got = 0;
     while (got < size)
     {
@@ -204,6 +237,11 @@ std::optional<juce::File> resolveSymbolicLinks (const juce::File& file)
 
 juce::Result replaceFileContent (const juce::File& target, std::string_view text)
 {
+    return replaceFileContent (target, std::span<const std::string_view> (&text, 1));
+}
+
+juce::Result replaceFileContent (const juce::File& target, std::span<const std::string_view> text)
+{
     // Saving through a symbolic link replaces what it points to and keeps the link.
     const auto destination = resolveSymbolicLinks (target);
     if (!destination.has_value())
@@ -233,8 +271,9 @@ juce::Result replaceFileContent (const juce::File& target, std::string_view text
     if (keptMode.has_value() && ::fchmod (descriptor.fd, *keptMode) != 0)
         return juce::Result::fail ("Could not replace the destination file.");
 
-    if (!writeAll (descriptor.fd, text))
-        return juce::Result::fail ("Could not write the document.");
+    for (const auto piece : text)
+        if (!writeAll (descriptor.fd, piece))
+            return juce::Result::fail ("Could not write the document.");
     // As JUCE's stream flushes: its failure is the system's own message.
     if (::fsync (descriptor.fd) != 0)
         return juce::Result::fail (juce::String (std::strerror (errno)));

@@ -1,231 +1,276 @@
 #include "document/DocumentNodeReader.h"
 
-#include "document/DocumentKeys.h"
-#include "document/DocumentReader.h"
+#include "document/DocumentNodeText.h"
+#include "document/DocumentValidation.h"
+#include "document/IdTable.h"
+#include "document/JsonText.h"
+
+#include <cstring>
+#include <optional>
 
 namespace kestrovane
 {
 namespace
 {
-juce::Result refuse (const char* message)
+const char* const identityFault = "Invalid node identity, geometry or properties.";
+const char* const axisFault = "Invalid axis identity, direction or properties.";
+const char* const edgeFault = "Invalid edge identity, endpoints or properties.";
+
+size_t propertiesBytes (const Document::Properties& properties)
 {
-    return juce::Result::fail (message);
+    return estimatedBytes (properties.name) + estimatedBytes (properties.description);
 }
 
-const DocumentKeys& k = documentKeys();
+// A node's own part of estimatedBytes, without its axes, edges and children.
+size_t ownBytes (const Document::Node& node)
+{
+    return sizeof (Document::Node) + 96 + estimatedBytes (node.id) + estimatedBytes (node.parent) +
+           estimatedBytes (node.axisId) + estimatedBytes (node.chiralMirrorId) + propertiesBytes (node.properties);
+}
 } // namespace
 
-ReadAxis readAxisFields (const juce::var& element)
+struct NodeReader::Impl
 {
-    ReadAxis read;
-    auto& axis = read.axis;
-    const auto id = readString (element, k.id);
-    const auto direction = readVector3 (element[k.direction]);
-    const auto properties = readProperties (element[k.properties]);
-    if (id && id->isNotEmpty())
-        read.id = id;
-    read.identityHolds = direction && std::abs (vectorLength (*direction) - 1.0) <= 1e-5 && properties;
-    if (!read.identityHolds)
-        return read;
-    if (read.id)
-        axis.id = *read.id;
-    // A direction the editor normalized is kept bit for bit: normalizing it again moves a third
-    // of them by a unit in the last place, and their attached children with them.
-    axis.direction = std::abs (vectorLength (*direction) - 1.0) <= 1e-15 ? *direction : normalizedVector (*direction);
-    axis.properties = *properties;
-
-    const auto readRanged = [&] (const juce::Identifier& key, bool (*isValid) (double), double& out) {
-        const auto* value = findProperty (element, key);
-        if (value == nullptr)
-            return true;
-        const auto number = readNumber (*value);
-        if (!number || !isValid (*number))
-            return false;
-        out = *number;
-        return true;
-    };
-    const auto readLabel = [&] (const juce::Identifier& key, juce::String& out) {
-        const auto* value = findProperty (element, key);
-        if (value == nullptr)
-            return true;
-        if (!value->isString())
-            return false;
-        out = value->toString();
-        return true;
+    struct Claimed
+    {
+        Document::Node* node;
+        size_t nextChild; // of its children, the first that no node read has taken the text of
     };
 
-    if (!readRanged (k.gamut, isValidGamut, axis.gamut))
-        read.failure = "Invalid axis gamut.";
-    else if (!readRanged (k.warp, isValidWarp, axis.warp))
-        read.failure = "Invalid axis warp.";
-    else if (!readRanged (k.bias, isValidBias, axis.bias))
-        read.failure = "Invalid axis bias.";
-    else if (!readLabel (k.radiusLabel, axis.radiusLabel))
-        read.failure = "Invalid axis radius label.";
-    else if (!readLabel (k.positiveLabel, axis.positiveLabel))
-        read.failure = "Invalid axis positive polarity label.";
-    else if (!readLabel (k.negativeLabel, axis.negativeLabel))
-        read.failure = "Invalid axis negative polarity label.";
-    else if (const auto* flag = findProperty (element, k.usePercentage))
+    Impl (int formatVersion, size_t ids, JsonBudget& budget)
+        : version (formatVersion)
+        , expectedIds (ids)
+        , cost { budget }
+        , text (cost)
     {
-        if (!flag->isBool())
-            read.failure = "Invalid axis percentage flag.";
-        else
-            axis.usePercentage = (bool) *flag;
-    }
-    return read;
-}
-
-ReadEdge readEdgeFields (const juce::var& element)
-{
-    ReadEdge read;
-    const auto id = readString (element, k.id);
-    const auto from = readString (element, k.from);
-    const auto to = readString (element, k.to);
-    const auto properties = readProperties (element[k.properties]);
-    if (id && id->isNotEmpty())
-        read.id = id;
-    read.fieldsHold = from && to && from->isNotEmpty() && to->isNotEmpty() && *from != *to && properties;
-    if (read.fieldsHold)
-        read.edge = { read.id.value_or (juce::String()), *from, *to, *properties };
-    return read;
-}
-
-NodeReader::NodeReader (int formatVersion, size_t expectedIds)
-    : version (formatVersion)
-{
-    used.reserve (expectedIds);
-}
-
-bool NodeReader::claim (const std::optional<juce::String>& id)
-{
-    return id && id->isNotEmpty() && used.insert ({ id->toRawUTF8(), id->getNumBytesAsUTF8() }).second;
-}
-
-juce::Result NodeReader::read (const juce::var& element, std::vector<ReadAxis>&& axes, std::vector<ReadEdge>&& edges,
-                               Document::Node& node)
-{
-    const auto id = readString (element, k.id);
-    const auto parent = readString (element, k.parent);
-    const auto axisId = readString (element, k.axisId);
-    const auto position = readVector3 (element[k.position]);
-    const auto properties = readProperties (element[k.properties]);
-    if (!claim (id) || !parent || !axisId || !position || !properties)
-        return refuse ("Invalid node identity, geometry or properties.");
-    if (version == 3)
-    {
-        const auto mirror = readString (element, k.chiralMirrorId);
-        if (!mirror)
-            return refuse ("Invalid node identity, geometry or properties.");
-        node.chiralMirrorId = *mirror;
-    }
-    node.id = *id;
-    node.parent = *parent;
-    node.axisId = *axisId;
-    node.position = *position;
-    node.properties = *properties;
-
-    if (const auto* radius = findProperty (element, k.radius))
-    {
-        const auto value = readNumber (*radius);
-        if (!value || !isValidRadius (*value))
-            return refuse ("Invalid inflexion radius.");
-        node.radius = *value;
+        claimed.reserve (std::min<size_t> (ids, 1 << 16));
+        nodes.reserve (std::min<size_t> (ids, 1 << 16));
     }
 
-    if (version == 1)
-    {
-        const auto step = readInt (element[k.axisStep]);
-        if (!step)
-            return refuse ("Invalid legacy integer axis step.");
-        node.axisPosition = *step / axisHalfLength;
-    }
-    else
-    {
-        const auto axisPosition = readNumber (element[k.axisPosition]);
-        if (!axisPosition)
-            return refuse ("Invalid normalized axis position.");
-        node.axisPosition = *axisPosition;
-    }
+    ~Impl() { cost.budget.release (cost.charged); }
 
-    const auto* children = element[k.children].getArray();
-    if (!element[k.axes].isArray() || children == nullptr)
-        return refuse ("Node axes and children must be arrays.");
+    bool building() const { return !failure.has_value() && !cost.spent(); }
 
-    node.axes.reserve (axes.size());
-    AxisDirections directions;
-    for (auto& axis : axes)
+    void refuse (const char* message) { failure = juce::Result::fail (message); }
+
+    // A non-empty id not used before by any node, axis or edge of the file; it is then used. The
+    // table holds views of the ids' text, which the records read keep alive.
+    bool claim (const juce::String& id, size_t bytes, Document::Node* node = nullptr)
     {
-        if (!claim (axis.id) || !axis.identityHolds)
-            return refuse ("Invalid axis identity, direction or properties.");
-        if (axis.failure != nullptr)
-            return refuse (axis.failure);
-        if (!directions.enterUnlessParallel (axis.axis.direction))
-            return refuse ("Parallel axes describe the same diameter.");
-        node.axes.push_back (std::move (axis.axis));
+        // The table is made at the first id, so that a file refused before one costs nothing.
+        if (used.size() == 0)
+            used.reserve (expectedIds);
+        if (bytes == 0 || !used.insert ({ id.toRawUTF8(), bytes }))
+            return false;
+        nodeOfId.push_back (node == nullptr ? 0 : (std::uint32_t) claimed.size() + 1);
+        if (node != nullptr)
+            claimed.push_back ({ node, 0 });
+        return true;
     }
 
-    node.children.reserve ((size_t) children->size());
-    for (const auto& child : *children)
+    /*  A node named before, by its id's text: a node's parent, in a file written depth first. The
+        node's id is then most often the next one its parent names as a child. Such ids share the
+        text of the string already made, which saves an allocation for each id and each parent
+        when the document is read and when it is freed, and lets the tree checks compare the two
+        by their address.
+    */
+    Claimed* claimedNode (std::string_view id)
     {
-        if (!child.isString() || child.toString().isEmpty())
-            return refuse ("Child references must be nonempty strings.");
-        node.children.push_back (child.toString());
+        const auto index = used.indexOf (id);
+        return index == IdTable::none || nodeOfId[index] == 0 ? nullptr : &claimed[nodeOfId[index] - 1];
     }
 
-    if (const auto* edgesValue = findProperty (element, k.edges))
+    static juce::String shared (Claimed* parent, std::string_view id)
     {
-        if (!edgesValue->isArray())
-            return refuse ("Node edges must be an array.");
-        node.edges.reserve (edges.size());
-        for (auto& edge : edges)
+        if (parent != nullptr && parent->nextChild < parent->node->children.size())
         {
-            if (!claim (edge.id) || !edge.fieldsHold)
-                return refuse ("Invalid edge identity, endpoints or properties.");
-            node.edges.push_back (std::move (edge.edge));
+            const auto& child = parent->node->children[parent->nextChild];
+            if (std::strncmp (child.toRawUTF8(), id.data(), id.size()) == 0 && child.toRawUTF8()[id.size()] == 0)
+            {
+                ++parent->nextChild;
+                return child;
+            }
         }
+        return stringOf (id);
     }
+
+    void read (int depth)
+    {
+        if (!text.atObject())
+        {
+            text.skip (depth);
+            return refuse (identityFault);
+        }
+        text.readNode (fields, depth);
+        // Past the budget the node is incomplete, and the reader's answer is that it ran out.
+        if (!cost.spent())
+            finish();
+    }
+
+    // The node's checks in their fixed order, on the values its names had last.
+    void finish()
+    {
+        const auto& f = fields;
+        const auto position = f.position.vector();
+        auto properties = f.properties.properties();
+        if (!f.id.isString() || f.id.text.empty() || !f.parent.isString() || !f.axisId.isString() || !position ||
+            !properties || (version == 3 && !f.chiralMirrorId.isString()))
+            return refuse (identityFault);
+
+        const auto built = std::make_shared<Document::Node>();
+        auto& node = *built;
+        auto* parent = f.parent.text.empty() ? nullptr : claimedNode (f.parent.text);
+        node.id = shared (parent, f.id.text);
+        node.parent = parent != nullptr ? parent->node->id : f.parent.string();
+        if (!claim (node.id, f.id.text.size(), built.get()))
+            return refuse (identityFault);
+        node.axisId = f.axisId.string();
+        if (version == 3)
+            node.chiralMirrorId = f.chiralMirrorId.string();
+        node.position = *position;
+        node.properties = std::move (*properties);
+
+        if (f.radius.present())
+        {
+            const auto radius = f.radius.number();
+            if (!radius || !isValidRadius (*radius))
+                return refuse ("Invalid inflexion radius.");
+            node.radius = *radius;
+        }
+
+        if (version == 1)
+        {
+            const auto step = f.axisStep.int32();
+            if (!step)
+                return refuse ("Invalid legacy integer axis step.");
+            node.axisPosition = *step / axisHalfLength;
+        }
+        else
+        {
+            const auto axisPosition = f.axisPosition.number();
+            if (!axisPosition)
+                return refuse ("Invalid normalized axis position.");
+            node.axisPosition = *axisPosition;
+        }
+
+        if (f.axes.kind != JsonKind::array || f.children.kind != JsonKind::array)
+            return refuse ("Node axes and children must be arrays.");
+
+        auto& axes = fields.axes;
+        AxisDirections directions;
+        for (size_t i = 0; i < axes.items.size(); ++i)
+        {
+            if (!axes.checks[i].holds || !claim (axes.items[i].id, axes.checks[i].idBytes))
+                return refuse (axisFault);
+            if (axes.checks[i].failure != nullptr)
+                return refuse (axes.checks[i].failure);
+            if (!directions.enterUnlessParallel (axes.items[i].direction))
+                return refuse ("Parallel axes describe the same diameter.");
+        }
+
+        if (!f.children.hold)
+            return refuse ("Child references must be nonempty strings.");
+        // Moved one by one, so that the list keeps its room for the next node.
+        node.children.reserve (f.children.items.size());
+        for (auto& child : fields.children.items)
+            node.children.push_back (std::move (child));
+
+        auto& edges = fields.edges;
+        if (edges.kind != JsonKind::missing)
+        {
+            if (edges.kind != JsonKind::array)
+                return refuse ("Node edges must be an array.");
+            for (size_t i = 0; i < edges.items.size(); ++i)
+                if (!edges.checks[i].holds || !claim (edges.items[i].id, edges.checks[i].idBytes))
+                    return refuse (edgeFault);
+        }
+
+        // The records go to the node as they are: the ids claimed above keep their text.
+        node.axes = std::move (axes.items);
+        node.edges = std::move (edges.items);
+        // What the lists cost was charged as they were read; it stays with the node.
+        fields.axes.bytes = fields.edges.bytes = fields.children.bytes = 0;
+        cost.charge (ownBytes (node));
+        references += node.children.size() + node.edges.size() + node.axes.size();
+        nodes.push_back (built);
+    }
+
+    const int version;
+    const size_t expectedIds;
+    BuildCost cost;
+    NodeText text;
+    IdTable used;
+    std::vector<Claimed> claimed; // the nodes, in the order read
+    // By the number the table gives each id: its node's place in `claimed` plus 1, or 0.
+    std::vector<std::uint32_t> nodeOfId;
+    ReadNodes nodes;
+    size_t references = 0; // children, edges and axes of the nodes read
+    std::optional<juce::Result> failure;
+    NodeFields fields;
+};
+
+NodeReader::NodeReader (int formatVersion, size_t expectedIds, JsonBudget& budget)
+    : impl (std::make_unique<Impl> (formatVersion, expectedIds, budget))
+{}
+
+NodeReader::~NodeReader() = default;
+
+const char* NodeReader::read (const char* element, const char* end, int depth, bool& more)
+{
+    auto& text = impl->text;
+    text.start (element, end);
+    if (impl->building())
+        impl->read (depth);
+    else
+        text.skip (depth);
+    more = impl->building();
+    return text.position();
+}
+
+juce::Result NodeReader::takeNodes (ReadNodes& nodes, size_t& references, ReadIds& ids)
+{
+    if (impl->failure.has_value())
+        return *impl->failure;
+    nodes = std::move (impl->nodes);
+    references = impl->references;
+    ids = { std::move (impl->used), std::move (impl->nodeOfId) };
     return juce::Result::ok();
 }
 
 size_t estimatedBytes (const juce::String& text)
 {
-    const auto size = text.getNumBytesAsUTF8();
+    const auto size = std::strlen (text.toRawUTF8());
     return size == 0 ? 0 : size + 48;
 }
 
-namespace
+size_t estimatedChildBytes (size_t textBytes)
 {
-size_t propertiesBytes (const Document::Properties& properties)
-{
-    return estimatedBytes (properties.name) + estimatedBytes (properties.description);
+    // Its slot, the list's room to grow and the old slots while the list moves; the text.
+    return 3 * sizeof (juce::String) + (textBytes == 0 ? 0 : textBytes + 48);
 }
-} // namespace
 
 size_t estimatedBytes (const Document::Axis& axis)
 {
-    return sizeof (ReadAxis) + 32 + estimatedBytes (axis.id) + estimatedBytes (axis.radiusLabel) +
+    return sizeof (Document::Axis) + 96 + 2 * estimatedBytes (axis.id) + estimatedBytes (axis.radiusLabel) +
            estimatedBytes (axis.positiveLabel) + estimatedBytes (axis.negativeLabel) +
            propertiesBytes (axis.properties);
 }
 
 size_t estimatedBytes (const Document::Edge& edge)
 {
-    return sizeof (ReadEdge) + 96 + estimatedBytes (edge.id) + estimatedBytes (edge.from) + estimatedBytes (edge.to) +
-           propertiesBytes (edge.properties);
+    return sizeof (Document::Edge) + 160 + 2 * estimatedBytes (edge.id) + estimatedBytes (edge.from) +
+           estimatedBytes (edge.to) + propertiesBytes (edge.properties);
 }
 
 size_t estimatedBytes (const Document::Node& node)
 {
-    auto bytes = sizeof (Document::Node) + 96 + estimatedBytes (node.id) + estimatedBytes (node.parent) +
-                 estimatedBytes (node.axisId) + estimatedBytes (node.chiralMirrorId) +
-                 propertiesBytes (node.properties);
+    auto bytes = ownBytes (node);
     for (const auto& axis : node.axes)
         bytes += estimatedBytes (axis);
     for (const auto& edge : node.edges)
         bytes += estimatedBytes (edge);
     for (const auto& child : node.children)
-        bytes += sizeof (juce::String) + estimatedBytes (child);
+        bytes += estimatedChildBytes (std::strlen (child.toRawUTF8()));
     return bytes;
 }
 } // namespace kestrovane

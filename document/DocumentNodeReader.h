@@ -2,57 +2,44 @@
 
 #include "document/Document.h"
 #include "document/DocumentValidation.h"
-#include "document/SeededHash.h"
+#include "document/Json.h"
 
-#include <optional>
-#include <string_view>
-#include <unordered_set>
+#include <memory>
 #include <vector>
 
 namespace kestrovane
 {
-/*  An axis or an edge object of a node, read where it stands in the text so that only its values
-    are kept: the values, and the outcome of its field checks, all but the check that its id is
-    new, which needs every id that comes before it in the reading order.
-*/
-struct ReadAxis
-{
-    std::optional<juce::String> id; // a non-empty string, or nothing
-    bool identityHolds = false; // direction and properties as they must be
-    const char* failure = nullptr; // the first optional field that fails, with its sentence
-    Document::Axis axis;
-};
-
-struct ReadEdge
-{
-    std::optional<juce::String> id;
-    bool fieldsHold = false; // endpoints and properties as they must be
-    Document::Edge edge;
-};
-
-ReadAxis readAxisFields (const juce::var& element);
-ReadEdge readEdgeFields (const juce::var& element);
-
-/*  The first half of reading: every node with its axes, edges and child references, and their
-    field checks, in the order of the file. One set of used ids spans every node, axis and edge.
+/*  The first half of reading: the elements of a file's "nodes" array, read straight from the
+    text into node records with the field checks of every node, axis, edge and child reference,
+    in the order of the file. No var is built: what the reader keeps is what the document will
+    hold, and the budget is charged for it as it is built. A name given twice in one object counts
+    with its last value, as in the parser's objects. One set of used ids spans every node, axis
+    and edge. After the first refusal, or once the budget is spent, the elements are only checked
+    as JSON text.
 */
 class NodeReader
 {
 public:
     // `expectedIds` sizes the set of used ids (a guess; it may be exceeded).
-    NodeReader (int formatVersion, size_t expectedIds);
+    NodeReader (int formatVersion, size_t expectedIds, JsonBudget& budget);
+    // Gives back to the budget what it charged.
+    ~NodeReader();
 
-    // A node object, with its axes and edges as read from its arrays when they were arrays.
-    juce::Result read (const juce::var& element, std::vector<ReadAxis>&& axes, std::vector<ReadEdge>&& edges,
-                       Document::Node& node);
+    NodeReader (const NodeReader&) = delete;
+    NodeReader& operator= (const NodeReader&) = delete;
+
+    // One element, from its first character; `depth` is the array's. Where the element ends;
+    // throws JsonFault where the text there is no JSON value. `more` is cleared once the rest of
+    // the array needs only checking.
+    const char* read (const char* element, const char* end, int depth, bool& more);
+
+    // The nodes read, in file order, how many children, edges and axes they hold, and their ids
+    // as the reader found them; or the first refusal among them.
+    juce::Result takeNodes (ReadNodes& nodes, size_t& references, ReadIds& ids);
 
 private:
-    // A non-empty id not used before by any node, axis or edge of the file; it is then used. The
-    // set holds views of the ids' text, which the nodes read keep alive.
-    bool claim (const std::optional<juce::String>& id);
-
-    const int version;
-    std::unordered_set<std::string_view, BytesHash> used;
+    struct Impl;
+    std::unique_ptr<Impl> impl;
 };
 
 // Generous estimates of what the reader keeps on the heap for each.
@@ -60,4 +47,6 @@ size_t estimatedBytes (const juce::String& text);
 size_t estimatedBytes (const Document::Axis& axis);
 size_t estimatedBytes (const Document::Edge& edge);
 size_t estimatedBytes (const Document::Node& node);
+// A child reference of `textBytes` bytes.
+size_t estimatedChildBytes (size_t textBytes);
 } // namespace kestrovane

@@ -41,41 +41,29 @@ std::optional<int> headerVersion (const juce::var& document)
 constexpr size_t checkBytesPerNode = 2 * sizeof (Document::Node) + 256;
 constexpr size_t checkBytesPerReference = 96;
 
-/*  Reads the node objects while the text is parsed, so that the parsed form of a large file is
-    never held whole, and the axes and edges of each node while the node is parsed, so that only
-    their values are held. Builds no node before the header it depends on is known: an array met
-    before a complete header is skipped unbuilt, for a second pass over the text to read. Every
-    array of "nodes" starts afresh, since the last one is the one that counts.
+/*  Reads the node objects while the text is parsed, straight from the text into records, so that
+    the parsed form of a large file is never held at all. Builds no node before the header it
+    depends on is known: an array met before a complete header is skipped unbuilt, for a second
+    pass over the text to read. Every array of "nodes" starts afresh, since the last one is the
+    one that counts.
 */
 class StreamedNodes
 {
 public:
     // In a second pass, only the `onlyArray`-th array is read, with the version the header gave.
     StreamedNodes (size_t textSize, JsonBudget& readBudget, int fixedVersion = 0, size_t onlyArray = 0)
-        : expectedNodes (textSize / 400)
+        : expectedIds (textSize / 400)
         , budget (readBudget)
         , givenVersion (fixedVersion)
         , wantedArray (onlyArray)
     {
         const auto& k = documentKeys();
         nodesStream = { [this] (const juce::var& document) { return begin (document); },
-                        [this] (juce::var&& element) { return take (element); }, [this] (size_t n) { count = n; } };
-        axesStream = { [this] (const juce::var&) { return restart (axes); },
-                       [this] (juce::var&& element) {
-                           return keep (axes, readAxisFields (element), [] (const ReadAxis& a) {
-                               return estimatedBytes (a.axis) + (a.id ? estimatedBytes (*a.id) : 0);
-                           });
-                       },
-                       {} };
-        edgesStream = { [this] (const juce::var&) { return restart (edges); },
-                        [this] (juce::var&& element) {
-                            return keep (edges, readEdgeFields (element), [] (const ReadEdge& e) {
-                                return estimatedBytes (e.edge) + (e.id ? estimatedBytes (*e.id) : 0);
-                            });
+                        [this] (const char* element, const char* end, int depth, bool& more) {
+                            return reader->read (element, end, depth, more);
                         },
-                        {} };
+                        [this] (size_t n) { count = n; } };
 
-        schema.properties.keys = { { k.name }, { k.description }, { k.colour }, { k.style } };
         schema.selection.keys = { { k.kind }, { k.id } };
         schema.view.keys = { { k.selection, &schema.selection },
                              { k.workspace },
@@ -85,31 +73,8 @@ public:
                              { k.pivot },
                              { k.pan },
                              { k.anchor } };
-        schema.axis.keys = { { k.id },
-                             { k.direction },
-                             { k.gamut },
-                             { k.warp },
-                             { k.bias },
-                             { k.radiusLabel },
-                             { k.positiveLabel },
-                             { k.negativeLabel },
-                             { k.usePercentage },
-                             { k.properties, &schema.properties } };
-        schema.edge.keys = { { k.id }, { k.from }, { k.to }, { k.properties, &schema.properties } };
-        schema.node.keys = { { k.id },
-                             { k.parent },
-                             { k.position },
-                             { k.radius },
-                             { k.axisId },
-                             { k.axisPosition },
-                             { k.axisStep },
-                             { k.chiralMirrorId },
-                             { k.properties, &schema.properties },
-                             { k.axes, &schema.axis, &axesStream },
-                             { k.edges, &schema.edge, &edgesStream },
-                             { k.children } };
         schema.document.keys = {
-            { k.format }, { k.version }, { k.root }, { k.nodes, &schema.node, &nodesStream }, { k.view, &schema.view }
+            { k.format }, { k.version }, { k.root }, { k.nodes, nullptr, &nodesStream }, { k.view, &schema.view }
         };
         schema.document.onlyStreams = givenVersion != 0;
     }
@@ -126,30 +91,17 @@ public:
     bool readLastWith (int version) const { return reader != nullptr && readVersion == version; }
 
     // The nodes of the last array in file order, or the first refusal among them.
-    juce::Result result (std::vector<Document::Node>& out)
+    juce::Result result (ReadNodes& out, size_t& references, ReadIds& ids)
     {
-        if (count == 0)
+        if (count == 0 || reader == nullptr)
             return refuse ("The document must contain a root node.");
-        if (failure.has_value())
-            return *failure;
-        out = std::move (nodes);
-        return juce::Result::ok();
+        return reader->takeNodes (out, references, ids);
     }
 
 private:
-    template <typename Read> struct Held
-    {
-        std::vector<Read> items;
-        size_t bytes = 0;
-    };
-
     bool begin (const juce::var& document)
     {
         ++arrayCount;
-        budget.release (keptBytes);
-        keptBytes = 0;
-        nodes = {};
-        failure.reset();
         reader.reset();
         count = 0;
 
@@ -159,59 +111,22 @@ private:
             readVersion = headerVersion (document).value_or (0);
         if (readVersion == 0)
             return false;
-        reader = std::make_unique<NodeReader> (readVersion, expectedNodes);
-        nodes.reserve (std::min<size_t> (expectedNodes, 1 << 16));
+        reader = std::make_unique<NodeReader> (readVersion, expectedIds, budget);
         return true;
     }
 
-    bool take (const juce::var& element)
-    {
-        Document::Node node;
-        auto read = reader->read (element, std::move (axes.items), std::move (edges.items), node);
-        restart (axes);
-        restart (edges);
-        if (read.failed())
-        {
-            failure = read;
-            return false;
-        }
-        const auto bytes = estimatedBytes (node);
-        keptBytes += bytes;
-        nodes.push_back (std::move (node));
-        return budget.charge (bytes);
-    }
-
-    template <typename Read> bool restart (Held<Read>& held)
-    {
-        budget.release (held.bytes);
-        held = {};
-        return true;
-    }
-
-    template <typename Read, typename Cost> bool keep (Held<Read>& held, Read&& read, Cost&& cost)
-    {
-        const auto bytes = cost (read);
-        held.bytes += bytes;
-        held.items.push_back (std::move (read));
-        return budget.charge (bytes);
-    }
-
-    const size_t expectedNodes;
+    const size_t expectedIds;
     JsonBudget& budget;
     const int givenVersion;
     const size_t wantedArray;
-    JsonArrayStream nodesStream, axesStream, edgesStream;
+    JsonArrayStream nodesStream;
     struct
     {
-        JsonSchema document, node, axis, edge, properties, view, selection;
+        JsonSchema document, view, selection;
     } schema;
-    size_t arrayCount = 0, count = 0, keptBytes = 0;
+    size_t arrayCount = 0, count = 0;
     int readVersion = 0;
     std::unique_ptr<NodeReader> reader;
-    std::vector<Document::Node> nodes;
-    Held<ReadAxis> axes;
-    Held<ReadEdge> edges;
-    std::optional<juce::Result> failure;
 };
 
 juce::Result refuseForMemory()
@@ -255,11 +170,13 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
     if (!document[k.nodes].isArray())
         return refuse ("The document must contain a root node.");
 
-    std::vector<Document::Node> inFileOrder;
+    ReadNodes read;
+    size_t references = 0;
+    ReadIds ids;
     if (streamed.readLastWith (*version))
     {
-        if (auto read = streamed.result (inFileOrder); read.failed())
-            return read;
+        if (auto result = streamed.result (read, references, ids); result.failed())
+            return result;
     }
     else
     {
@@ -269,37 +186,26 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
         parseJson (data, size, again.documentSchema(), ignored, &budget);
         if (budget.exceeded)
             return refuseForMemory();
-        if (auto read = again.result (inFileOrder); read.failed())
-            return read;
+        if (auto result = again.result (read, references, ids); result.failed())
+            return result;
     }
 
-    size_t references = 0;
-    for (const auto& node : inFileOrder)
-        references += node.children.size() + node.edges.size() + node.axes.size();
-    if (!budget.charge (inFileOrder.size() * checkBytesPerNode + references * checkBytesPerReference))
+    if (!budget.charge (read.size() * checkBytesPerNode + references * checkBytesPerReference))
         return refuseForMemory();
 
-    std::vector<Document::Node> inIdOrder;
-    inIdOrder.reserve (inFileOrder.size());
-    for (const auto i : idOrder (inFileOrder))
-        inIdOrder.push_back (std::move (inFileOrder[i]));
-    inFileOrder = {};
-
-    if (auto checked = checkDocumentTree (*fileRoot, inIdOrder); checked.failed())
+    if (auto checked = checkDocumentTree (*fileRoot, read, &ids); checked.failed())
         return checked;
-
-    auto tree =
-        Document::NodeMap::fromSorted (std::move (inIdOrder), [] (const Document::Node& node) { return node.id; });
+    auto tree = Document::NodeMap::fromSorted (std::move (read), [] (const Document::Node& node) { return node.id; });
 
     std::optional<DocumentView> fileView;
     if (view != nullptr)
     {
         if (const auto* viewValue = findProperty (document, k.view))
         {
-            DocumentView read;
-            if (!readView (*viewValue, read) || !isValidView (read, tree, *fileRoot))
+            DocumentView readValue;
+            if (!readView (*viewValue, readValue) || !isValidView (readValue, tree, *fileRoot))
                 return refuse ("Invalid workspace view, camera or local references.");
-            fileView = read;
+            fileView = readValue;
         }
     }
 
@@ -334,7 +240,7 @@ namespace
 juce::Result readFromFile (const juce::File& file, juce::String& rootId, Document::NodeMap& nodes,
                            std::optional<DocumentView>* view)
 {
-    juce::MemoryBlock data;
+    FileBuffer data;
     try
     {
         if (auto result = readRegularFile (file, maxDocumentBytes, data); result.failed())
@@ -344,7 +250,7 @@ juce::Result readFromFile (const juce::File& file, juce::String& rootId, Documen
     {
         return refuseForMemory();
     }
-    return readDocumentBytes (static_cast<const char*> (data.getData()), data.getSize(), rootId, nodes, view);
+    return readDocumentBytes (data.data(), data.size(), rootId, nodes, view);
 }
 } // namespace
 

@@ -39,15 +39,27 @@ bool isWellFormedUtf8 (const char* data, size_t size)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*> (data);
     size_t i = 0;
+    constexpr auto highBits = 0x8080808080808080ull, lowBits = 0x0101010101010101ull;
+    const auto hasZero = [] (std::uint64_t word) { return (word - lowBits) & ~word & highBits; };
     while (i < size)
     {
-        // Eight ASCII bytes at a time, none of them zero.
+        // Thirty-two ASCII bytes at a time, none of them zero, or else eight.
+        if (size - i >= 32)
+        {
+            std::uint64_t words[4];
+            std::memcpy (words, bytes + i, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & highBits) == 0 &&
+                (hasZero (words[0]) | hasZero (words[1]) | hasZero (words[2]) | hasZero (words[3])) == 0)
+            {
+                i += 32;
+                continue;
+            }
+        }
         if (size - i >= 8)
         {
             std::uint64_t word;
             std::memcpy (&word, bytes + i, 8);
-            constexpr auto highBits = 0x8080808080808080ull, lowBits = 0x0101010101010101ull;
-            if ((word & highBits) == 0 && ((word - lowBits) & ~word & highBits) == 0)
+            if ((word & highBits) == 0 && hasZero (word) == 0)
             {
                 i += 8;
                 continue;

@@ -1,24 +1,48 @@
 #pragma once
 
+#include "document/IdTable.h"
 #include "document/Placement.h"
 #include "document/SeededHash.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
 namespace kestrovane
 {
+// The nodes of a file as read, each behind the pointer the document's map will hold it by.
+using ReadNodes = std::vector<std::shared_ptr<Document::Node>>;
+
+/*  The ids of a file's nodes as the reader found them, for the checks to look nodes up by: the
+    table of every id it claimed, and for each number the table gives an id, its node's place in
+    file order plus one, or 0 for the id of an axis or an edge.
+*/
+struct ReadIds
+{
+    IdTable table;
+    std::vector<std::uint32_t> nodeOfNumber;
+};
+
 // The positions of the nodes in id order (juce::String's operator<, which for valid UTF-8 is byte order).
-std::vector<size_t> idOrder (const std::vector<Document::Node>& nodes);
+std::vector<size_t> idOrder (const ReadNodes& nodes);
 
 /*  The whole-tree checks of a read document, in order: root, placements and child references,
     single parents, edges, chiral mirrors, a walk from the root testing each node's children for
-    overlaps, reachability. `nodes` is sorted by id, each id once; on success every position is the stored one
-    (the root's exactly zero, every other the resolved placement point, in every version).
+    overlaps, reachability; the first that fails decides the message. `nodes` come in file order,
+    each id once, with the reader's `ids` of them when it gives them; on success they are sorted
+    by id, every position the stored one (the root's exactly zero, every other the resolved
+    placement point, in every version).
 */
-juce::Result checkDocumentTree (const juce::String& rootId, std::vector<Document::Node>& nodes);
+juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes, const ReadIds* ids = nullptr);
+
+// The same checks run node by node in id order, as the message is decided; `nodes` sorted by id.
+juce::Result checkTreeInIdOrder (const juce::String& rootId, ReadNodes& nodes);
+
+// Whether every one of those checks passes, found in the nodes' own order (looked up by `ids`
+// when given); on success every position is the stored one, otherwise the nodes are as they were.
+bool treeHolds (const juce::String& rootId, ReadNodes& nodes, const ReadIds* ids = nullptr);
 
 /*  Whether any two of the spheres overlap (spheresOverlap; ids are ignored). Grids of cells sized
     to each radius class keep the work near-linear in the number of spheres also when their radii

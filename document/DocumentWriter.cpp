@@ -2,10 +2,14 @@
 
 #include "document/DocumentFileAccess.h"
 #include "document/DocumentKeys.h"
+#include "document/IdTable.h"
 #include "document/Json.h"
 
 #include <algorithm>
+#include <cstring>
+#include <future>
 #include <string_view>
+#include <thread>
 
 namespace kestrovane
 {
@@ -206,27 +210,22 @@ void writeView (JsonWriter& writer, const DocumentView& view)
 }
 
 // Visits the node `rootId` and its subtree depth first in pre-order, children in list order. The
-// children are found by their ids' bytes in one sorted array: a search of the map compares ids
-// code point by code point, which for a large document costs more than writing it.
+// children are found by hashing their ids' bytes: a search of the map, or of any sorted array of
+// the ids, misses the cache at every step, which for a large document costs more than writing it.
 template <typename Visit> void walkSubtree (const Document::State& state, const juce::String& rootId, Visit&& visit)
 {
-    using Entry = std::pair<std::string_view, const Document::Node*>;
     const auto bytesOf = [] (const juce::String& id) {
-        return std::string_view (id.toRawUTF8(), id.getNumBytesAsUTF8());
+        return std::string_view (id.toRawUTF8(), std::strlen (id.toRawUTF8()));
     };
-    std::vector<Entry> byId;
-    byId.reserve (state.nodes.size());
+    IdTable ids (state.nodes.size());
+    std::vector<const Document::Node*> byNumber;
+    byNumber.reserve (state.nodes.size());
     for (const auto& node : state.nodes)
-        byId.emplace_back (bytesOf (node.id), &node);
-    // The map's order is the bytes' order already, unless an id is not valid UTF-8.
-    const auto byBytes = [] (const Entry& a, const Entry& b) { return a.first < b.first; };
-    if (!std::is_sorted (byId.begin(), byId.end(), byBytes))
-        std::sort (byId.begin(), byId.end(), byBytes);
+        if (ids.insert (bytesOf (node.id)))
+            byNumber.push_back (&node);
     const auto find = [&] (const juce::String& id) -> const Document::Node* {
-        const auto bytes = bytesOf (id);
-        const auto found = std::lower_bound (byId.begin(), byId.end(), bytes,
-                                             [] (const Entry& e, std::string_view key) { return e.first < key; });
-        return found != byId.end() && found->first == bytes ? found->second : nullptr;
+        const auto index = ids.indexOf (bytesOf (id));
+        return index == IdTable::none ? nullptr : byNumber[index];
     };
 
     std::vector<const Document::Node*> stack { find (rootId) };
@@ -369,28 +368,76 @@ juce::var writeDocumentJson (const Document::State& state, const juce::String& r
     return result;
 }
 
-std::string writeDocumentText (const Document::State& state, const juce::String& rootId,
-                               const std::optional<DocumentView>& view, JsonLayout layout, size_t reserve)
+std::vector<std::string> writeDocumentPieces (const Document::State& state, const juce::String& rootId,
+                                              const std::optional<DocumentView>& view, JsonLayout layout,
+                                              size_t nodesPerPiece)
 {
-    const auto& k = documentKeys();
+    std::vector<const Document::Node*> inOrder;
+    walkSubtree (state, rootId, [&] (const Document::Node& node) { inOrder.push_back (&node); });
+
+    // One piece per part of the nodes, each written by a writer that goes on where the one before
+    // it stops: inside the document object and its array of nodes.
+    const auto cores = std::max (1u, std::thread::hardware_concurrency());
+    const auto parts =
+        std::clamp<size_t> (inOrder.size() / std::max<size_t> (nodesPerPiece, 1), 1, std::min (4u, cores));
+    const auto write = [&] (size_t part) {
+        const auto first = inOrder.size() * part / parts, last = inOrder.size() * (part + 1) / parts;
+        const auto& k = documentKeys();
+        std::string text;
+        // More than the editor's nodes take on average, so that the text is seldom moved as it
+        // grows; pages reserved and never written cost nothing.
+        text.reserve (std::min<size_t> ((last - first) * 1024 + 4096, maxDocumentBytes + 1));
+        adviseLargeBuffer (text.data(), text.capacity());
+        JsonWriter writer (text, layout,
+                           part == 0 ? std::vector<JsonWriter::Level>()
+                                     : std::vector<JsonWriter::Level> { { true, false }, { false, false } });
+        if (part == 0)
+        {
+            writer.beginObject();
+            writer.string (k.format, "Kestrovane.Inflexion");
+            writer.integer (k.version, 3);
+            writer.string (k.root, rootId);
+            writer.name (k.nodes);
+            writer.beginArray();
+        }
+        for (auto i = first; i < last; ++i)
+            writeNode (writer, *inOrder[i], inOrder[i]->id == rootId);
+        if (part == parts - 1)
+        {
+            writer.endArray();
+            if (view.has_value())
+            {
+                writer.name (k.view);
+                writeView (writer, *view);
+            }
+            writer.endObject();
+        }
+        writer.flush();
+        return text;
+    };
+
+    // The writers only read the records, and each writes its own piece. Where no thread can be
+    // had, a part is written when its piece is asked for.
+    std::vector<std::future<std::string>> others;
+    for (size_t part = 1; part < parts; ++part)
+        others.push_back (std::async (std::launch::async | std::launch::deferred, write, part));
+    std::vector<std::string> pieces { write (0) };
+    for (auto& other : others)
+        pieces.push_back (other.get());
+    return pieces;
+}
+
+std::string writeDocumentText (const Document::State& state, const juce::String& rootId,
+                               const std::optional<DocumentView>& view, JsonLayout layout, size_t nodesPerPiece)
+{
+    const auto pieces = writeDocumentPieces (state, rootId, view, layout, nodesPerPiece);
+    size_t size = 0;
+    for (const auto& piece : pieces)
+        size += piece.size();
     std::string text;
-    text.reserve (reserve);
-    adviseLargeBuffer (text.data(), text.capacity());
-    JsonWriter writer (text, layout);
-    writer.beginObject();
-    writer.string (k.format, "Kestrovane.Inflexion");
-    writer.integer (k.version, 3);
-    writer.string (k.root, rootId);
-    writer.name (k.nodes);
-    writer.beginArray();
-    walkSubtree (state, rootId, [&] (const Document::Node& node) { writeNode (writer, node, node.id == rootId); });
-    writer.endArray();
-    if (view.has_value())
-    {
-        writer.name (k.view);
-        writeView (writer, *view);
-    }
-    writer.endObject();
+    text.reserve (size);
+    for (const auto& piece : pieces)
+        text += piece;
     return text;
 }
 

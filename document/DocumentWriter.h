@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrovane
 {
@@ -18,11 +19,21 @@ constexpr size_t maxDocumentBytes = 67108864;
 juce::var writeDocumentJson (const Document::State& state, const juce::String& rootId,
                              const std::optional<DocumentView>& view);
 
-// The file's text of the document object writeDocumentJson gives, written straight from the
-// records, `reserve` bytes reserved for it.
+// From this many nodes on, a document's text is written in parts, one on each of a few threads.
+constexpr size_t nodesPerTextPiece = 25000;
+
+/*  The file's text of the document object writeDocumentJson gives, written straight from the
+    records, as pieces to be written one after the other: a large document's nodes are written in
+    parts of at least `nodesPerPiece` nodes each, on up to four threads, which only read the state.
+*/
+std::vector<std::string> writeDocumentPieces (const Document::State& state, const juce::String& rootId,
+                                              const std::optional<DocumentView>& view,
+                                              JsonLayout layout = JsonLayout::multiLine,
+                                              size_t nodesPerPiece = nodesPerTextPiece);
+// The same text in one piece.
 std::string writeDocumentText (const Document::State& state, const juce::String& rootId,
                                const std::optional<DocumentView>& view, JsonLayout layout = JsonLayout::multiLine,
-                               size_t reserve = 0);
+                               size_t nodesPerPiece = nodesPerTextPiece);
 
 // The file's text of a document object: UTF-8, no BOM, doubles that read back bit for bit; the
 // compact layout is what saving falls back on when the multi-line one passes the file limit.

@@ -3,7 +3,10 @@
 #include "document/SeededHash.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -24,10 +27,13 @@ public:
     // Sized for `expected` ids without growing.
     explicit IdTable (size_t expected = 0) { resize (expected); }
 
+    // Room for `expected` ids without growing.
+    void reserve (size_t expected) { resize (expected); }
+
     // Adds the id unless it is in the table already; whether it was added.
     bool insert (std::string_view id)
     {
-        if (2 * (keys.size() + 1) > slots.size())
+        if (2 * (keys.size() + 1) > slotCount)
             resize (keys.size() + 1);
         const auto hash = hashBytes (id);
         for (auto slot = (size_t) hash & mask();; slot = (slot + 1) & mask())
@@ -70,7 +76,7 @@ private:
         return (slot >> 32) == (hash >> 32) && keys[(size_t) (slot & 0xffffffffu) - 1] == id;
     }
 
-    size_t mask() const { return slots.size() - 1; }
+    size_t mask() const { return slotCount - 1; }
 
     // At most half full, so that a search for an id not there stops soon.
     void resize (size_t count)
@@ -78,9 +84,14 @@ private:
         size_t capacity = 16;
         while (capacity < 2 * count)
             capacity *= 2;
-        if (capacity <= slots.size())
+        if (capacity <= slotCount)
             return;
-        slots.assign (capacity, 0);
+        // Zeroed by calloc, which takes fresh pages as they come: a table sized for many ids and
+        // given few costs only the pages it uses.
+        slots.reset (static_cast<std::uint64_t*> (std::calloc (capacity, sizeof (std::uint64_t))));
+        if (slots == nullptr)
+            throw std::bad_alloc();
+        slotCount = capacity;
         keys.reserve (capacity / 2);
         for (size_t i = 0; i < keys.size(); ++i)
         {
@@ -92,7 +103,13 @@ private:
         }
     }
 
-    std::vector<std::uint64_t> slots;
+    struct Free
+    {
+        void operator() (void* memory) const { std::free (memory); }
+    };
+
+    std::unique_ptr<std::uint64_t[], Free> slots;
+    size_t slotCount = 0;
     std::vector<std::string_view> keys;
 };
 } // namespace kestrovane

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "document/JsonText.h"
+
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <span>
@@ -19,9 +22,6 @@ namespace kestrovane
     writes doubles with a fixed number of decimals, which does not round-trip.
 */
 
-// Deepest bracket nesting the parser accepts.
-constexpr int maxJsonDepth = 8;
-
 struct JsonArrayStream;
 
 /*  Which property names an object keeps, and for each what the objects within its value keep
@@ -35,8 +35,8 @@ struct JsonSchema
     {
         juce::Identifier name;
         const JsonSchema* content = nullptr; // null: objects within keep no names
-        // When set, the elements of an array value go there one by one as they are parsed, and
-        // the property is left an empty array, so that a large array is never held whole.
+        // When set, the elements of an array value go there one by one, and the property is
+        // left an empty array, so that a large array is never held whole.
         const JsonArrayStream* stream = nullptr;
     };
     std::vector<Key> keys;
@@ -50,16 +50,19 @@ struct JsonArrayStream
     // As the array starts, with the object that holds it as parsed so far; false skips its
     // elements without building them.
     std::function<bool (const juce::var& holder)> begin;
-    // Each element in order; false skips the rest of the array without building it.
-    std::function<bool (juce::var&& element)> take;
+    /*  Each element in order, read by the stream itself from its first character, building no
+        var: where the element ends. `depth` is the array's. Where the text is no JSON it throws
+        JsonFault (JsonText.h), and the parser reads the element again to tell why. Clearing
+        `more` leaves the rest of the array to the parser, to be checked unbuilt.
+    */
+    std::function<const char*(const char* element, const char* end, int depth, bool& more)> parse;
     // As the array ends, with the number of its elements.
     std::function<void (size_t count)> end;
 };
 
 /*  What one parse may build, in bytes as estimated from the values built. Past the limit the parse
     goes on checking the text but builds nothing more, and `exceeded` tells that it stopped. A
-    reader may charge what it keeps of the values too; what a streamed element cost is given back
-    once it is taken.
+    stream charges what it builds of its elements itself.
 */
 struct JsonBudget
 {
@@ -100,12 +103,23 @@ void writeJson (std::string& out, const juce::var& value, JsonLayout layout = Js
 /*  Appends JSON text value by value, laid out and written as writeJson writes a var holding the
     same values, for records that are not held as vars: building the vars first costs more than
     writing the text. The caller opens and closes objects and arrays in turn, and names each
-    property of an object before its value.
+    property of an object before its value. The text is gathered in a block of its own and goes
+    to `out` a block at a time: it is complete once flush() has run.
 */
 class JsonWriter
 {
 public:
-    JsonWriter (std::string& out, JsonLayout layout);
+    // An object or an array the writer is in, and whether it holds a value yet.
+    struct Level
+    {
+        bool object, empty;
+    };
+
+    // `open`: the objects and arrays, outermost first, in which the text goes on from where
+    // another writer left it.
+    JsonWriter (std::string& out, JsonLayout layout, std::vector<Level> open = {});
+    JsonWriter (const JsonWriter&) = delete;
+    JsonWriter& operator= (const JsonWriter&) = delete;
 
     void beginObject();
     void endObject();
@@ -128,18 +142,37 @@ public:
     void integer (const juce::Identifier& key, juce::int64 value) { name (key), integer (value); }
     void boolean (const juce::Identifier& key, bool value) { name (key), boolean (value); }
 
+    // Appends to `out` what the writer still holds.
+    void flush();
+
 private:
     // Before a value: in an array, the separator and the line it starts.
     void beforeValue();
     void startLine();
 
-    struct Level
+    void put (char c)
     {
-        bool object, empty;
+        if (heldSize == held.size())
+            flush();
+        held[heldSize++] = c;
+    }
+    void put (const char* bytes, size_t size);
+    void put (std::string_view bytes) { put (bytes.data(), bytes.size()); }
+    // Room for `size` more bytes in the block, which `size` must not exceed.
+    char* room (size_t size);
+    void putString (const char* text, size_t size);
+    void putDouble (double value);
+
+    struct KnownName
+    {
+        std::string name, written;
     };
 
     std::string& out;
     const bool compact;
     std::vector<Level> open;
+    std::array<char, 1 << 14> held;
+    size_t heldSize = 0;
+    std::array<KnownName, 64> names;
 };
 } // namespace kestrovane

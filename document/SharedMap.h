@@ -49,10 +49,12 @@ public:
     std::uint64_t stamp() const noexcept { return contentStamp; }
 
     // A map of values already in strictly increasing id order, built in one pass; idOf gives a
-    // value's id. (Inserting them one by one searches the chunks for every value.)
-    template <typename IdOf> static SharedMap fromSorted (std::vector<Value>&& values, IdOf idOf)
+    // value's id. (Inserting them one by one searches the chunks for every value.) The values
+    // are taken over as they are, each already behind its own pointer.
+    template <typename IdOf> static SharedMap fromSorted (std::vector<std::shared_ptr<Value>>&& values, IdOf idOf)
     {
         SharedMap map;
+        map.chunks.reserve ((values.size() + chunkSize - 1) / chunkSize);
         for (size_t first = 0; first < values.size(); first += chunkSize)
         {
             auto chunk = std::make_shared<Chunk>();
@@ -60,9 +62,9 @@ public:
             chunk->entries.reserve (last - first);
             for (auto i = first; i < last; ++i)
             {
-                jassert (i == 0 || idOf (values[i - 1]) < idOf (values[i]));
-                auto id = idOf (values[i]);
-                chunk->entries.push_back ({ std::move (id), std::make_shared<Value> (std::move (values[i])) });
+                auto id = idOf (*values[i]);
+                jassert (i == 0 || (i == first ? map.chunks.back()->entries.back().id : chunk->entries.back().id) < id);
+                chunk->entries.push_back ({ std::move (id), std::move (values[i]) });
             }
             map.chunks.push_back (std::move (chunk));
         }

@@ -1,7 +1,9 @@
 // Save and load of generated documents, beside a bare juce::JSON::parse of the same bytes and the
 // document reader's own parser alone. Sizes: 1,000, 10,000 and 100,000 nodes, and the largest whose
 // multi-line text stays under the 64 MiB file limit. Throughput is in bytes of the file per second.
-// The reader's peak memory on that document is in ReaderMemoryBench.
+// The reader's peak memory on that document is in ReaderMemoryBench. Saving and loading a large
+// document use a few threads: the CPU column counts every thread of the process, the time column is
+// how long the caller (the message thread) waits.
 
 #include "bench/document/BenchDocuments.h"
 #include "document/Document.h"
@@ -138,6 +140,7 @@ const int registered = [] {
         for (const auto& [kind, function] : kinds)
             benchmark::RegisterBenchmark ((std::string (kind) + "/" + name).c_str(), function, nodes)
                 ->Unit (benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
                 ->MinTime (3.0);
     return 0;
 }();

@@ -671,14 +671,15 @@ namespace kestrovane
 {
 // The text saving writes straight from the records is, byte for byte, the text of the document
 // object the writer builds: for the sample with its view and for random trees, whole and from a
-// subtree, in both layouts.
+// subtree, in both layouts, and when it is written in parts as a large document's is.
 TEST_F (DocumentFile, TextFromTheRecordsIsTheDocumentObjectsText)
 {
     const auto expectSame = [] (const Document::State& state, const juce::String& rootId,
                                 const std::optional<DocumentView>& view) {
         for (const auto layout : { JsonLayout::multiLine, JsonLayout::compact })
-            ASSERT_EQ (writeDocumentText (state, rootId, view, layout),
-                       formatDocumentJson (writeDocumentJson (state, rootId, view), layout));
+            for (const auto nodesPerPiece : { nodesPerTextPiece, (size_t) 1, (size_t) 3 })
+                ASSERT_EQ (writeDocumentText (state, rootId, view, layout, nodesPerPiece),
+                           formatDocumentJson (writeDocumentJson (state, rootId, view), layout));
     };
     expectSame (testing::sampleState(), "a-root", testing::sampleView());
 

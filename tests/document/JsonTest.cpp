@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <random>
 
 namespace kestrovane
@@ -93,6 +94,68 @@ TEST (Json, LayoutIsJuces)
     std::string again;
     writeJson (again, back);
     EXPECT_EQ (again, text);
+}
+
+// Names are written from what the writer keeps of each, values past the size of its block
+// straight through: the text stays JUCE's, for any name, however often it comes.
+TEST (Json, LongTextsAndRepeatedNamesAreWrittenAsJuceWrites)
+{
+    const juce::String names[] = { "", "a\"b", "tab\t", juce::String::repeatedString ("n", 100), "x", "\xc3\xa9" };
+    auto* object = new juce::DynamicObject();
+    juce::var value (object);
+    juce::Array<juce::var> items;
+    for (int i = 0; i < 300; ++i)
+    {
+        auto* item = new juce::DynamicObject();
+        for (const auto& name : names)
+            item->setProperty (juce::Identifier (name.isEmpty() ? juce::String ("-") : name), i);
+        item->setProperty ("long", juce::String::repeatedString ("0123456789", i == 7 ? 4000 : 1));
+        items.add (juce::var (item));
+    }
+    object->setProperty ("items", items);
+
+    std::string text;
+    writeJson (text, value);
+    EXPECT_EQ (text, juce::JSON::toString (value, false, 17).toStdString());
+}
+
+// The quick ways through short numbers give what the general ones gave: whole numbers written
+// as to_chars writes them, decimals of up to 15 digits read as from_chars reads them.
+TEST (Json, ShortNumbersTakeTheQuickWayToTheSameText)
+{
+    const auto reference = [] (double value) {
+        char buffer[32];
+        std::string text (buffer, std::to_chars (buffer, buffer + sizeof (buffer), value).ptr);
+        return text.find_first_of (".e") == std::string::npos ? text + ".0" : text;
+    };
+    std::vector<double> values { 0.0, -0.0, 1e5, -1e5, 1e16, 123456.0, 99999.5, 0.5, -3.25 };
+    for (int i = -100000; i <= 100000; ++i)
+        values.push_back (i);
+    for (const auto value : values)
+    {
+        std::string text;
+        writeJson (text, juce::var (value));
+        ASSERT_EQ (text, reference (value)) << value;
+    }
+
+    std::mt19937_64 random (8);
+    std::vector<std::string> decimals { "0.1", "-0.0", "9999999.99999999", "0.000000000000001", "123456789012345.6" };
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto whole = std::to_string (random() % 100000000);
+        auto fraction = std::to_string (random() % 10000000);
+        fraction.insert (0, random() % 4, '0');
+        decimals.push_back ((random() % 2 == 0 ? "-" : "") + whole + "." + fraction);
+    }
+    for (const auto& decimal : decimals)
+    {
+        double expected = 0.0;
+        std::from_chars (decimal.data(), decimal.data() + decimal.size(), expected);
+        juce::var result;
+        ASSERT_TRUE (parse ("[" + decimal + "]", result).wasOk()) << decimal;
+        ASSERT_EQ (std::bit_cast<std::uint64_t> ((double) result[0]), std::bit_cast<std::uint64_t> (expected))
+            << decimal;
+    }
 }
 
 TEST (Json, ParsesOnlyStrictJson)

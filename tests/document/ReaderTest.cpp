@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -461,6 +463,33 @@ TEST (Reader, CostlyFilesAreReadWithinBounds)
         const auto text = testing::costlyFileText (c.kind, c.size);
         ASSERT_EQ (text.size(), c.size);
         EXPECT_EQ (readText (text).result.getErrorMessage(), juce::String (c.message));
+    }
+}
+} // namespace kestrovane
+
+namespace kestrovane
+{
+// The writer lists a parent before its children, each right after the one before it in its
+// parent's list; a file in any other order reads to the same tree.
+TEST (Reader, ReadsTheNodesInAnyOrder)
+{
+    std::mt19937_64 random (17);
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto generated = testing::makeRandomDocument (random, 40);
+        auto document = writeDocumentJson (generated.state, generated.state.rootId, generated.view);
+        auto& nodes = *document[k.nodes].getArray();
+        if (round % 2 == 0)
+            std::reverse (nodes.begin(), nodes.end());
+        else
+            std::shuffle (nodes.begin(), nodes.end(), random);
+
+        const auto read = readText (textOf (document));
+        ASSERT_TRUE (read.result.wasOk()) << read.result.getErrorMessage();
+        EXPECT_EQ (read.rootId, generated.state.rootId);
+        EXPECT_EQ (read.nodes, generated.state.nodes);
+        EXPECT_EQ (read.view, generated.view);
     }
 }
 } // namespace kestrovane

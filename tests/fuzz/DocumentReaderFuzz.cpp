@@ -1,10 +1,13 @@
 // Arbitrary bytes into the document reader: it must refuse or accept without crashing, hanging
 // or undefined behaviour. What it accepts, from a file of any version, must also survive the
 // writer: written again in either layout, it reads back to the same tree and view, and writes the
-// same text.
+// same text. The reader reads its nodes straight from the text, and the parser of vars judges
+// what is JSON: where that parser refuses a text, the reader gives its message (or says the text
+// is no flat document); where it parses, the reader gives no parse error.
 
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
+#include "document/Json.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +18,29 @@ using namespace kestrovane;
 
 [[noreturn]] void fail (const char* what)
 {
-    std::fprintf (stderr, "round trip broken: %s\n", what);
+    std::fprintf (stderr, "document reader: %s\n", what);
     std::abort();
+}
+
+void checkParseErrors (const char* text, size_t size, const juce::String& answer)
+{
+    const auto isParseError = answer.contains (": error: ");
+    const auto* first = text;
+    while (first != text + size && (*first == ' ' || *first == '\t' || *first == '\n' || *first == '\r'))
+        ++first;
+    if (size < 1 || size > maxDocumentBytes || !isWellFormedUtf8 (text, size) || first == text + size ||
+        *first != '{')
+    {
+        if (isParseError)
+            fail ("a parse error for a text the parser never saw");
+        return;
+    }
+    juce::var ignored;
+    const auto parsed = parseJson (text, size, std::span<const juce::Identifier>(), ignored);
+    if (parsed.wasOk() && isParseError)
+        fail ("a parse error for a text that parses");
+    if (parsed.failed() && answer != parsed.getErrorMessage() && answer != "Expected a flat Inflexion JSON document.")
+        fail ("no parse error, or another one, for a text that does not parse");
 }
 
 void checkRoundTrip (const juce::String& rootId, const Document::NodeMap& nodes,
@@ -51,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     juce::String rootId;
     Document::NodeMap nodes;
     std::optional<DocumentView> view;
-    if (readDocumentBytes (text, size, rootId, nodes, &view).wasOk())
+    const auto result = readDocumentBytes (text, size, rootId, nodes, &view);
+    checkParseErrors (text, size, result.getErrorMessage());
+    if (result.wasOk())
         checkRoundTrip (rootId, nodes, view);
     return 0;
 }
