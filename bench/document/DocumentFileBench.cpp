@@ -5,6 +5,7 @@
 // document use a few threads: the CPU column counts every thread of the process, the time column is
 // how long the caller (the message thread) waits.
 
+#include "bench/BenchTime.h"
 #include "bench/document/BenchDocuments.h"
 #include "document/Document.h"
 #include "document/DocumentFileAccess.h"
@@ -141,7 +142,7 @@ const int registered = [] {
             benchmark::RegisterBenchmark ((std::string (kind) + "/" + name).c_str(), function, nodes)
                 ->Unit (benchmark::kMillisecond)
                 ->MeasureProcessCPUTime()
-                ->MinTime (3.0);
+                ->MinTime (bench::minTime (3.0));
     return 0;
 }();
 } // namespace

@@ -9,6 +9,7 @@
 // integer keys hash to themselves, and a table's bucket is the hash modulo a prime taken from its
 // growth policy, which the benchmark asks a table of the same type for.
 
+#include "bench/BenchTime.h"
 #include "document/Document.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
@@ -551,7 +552,7 @@ const int registered = [] {
         auto* b = benchmark::RegisterBenchmark (name.c_str(), function);
         for (const auto size : sizes)
             b->Arg (size);
-        b->Unit (benchmark::kMillisecond)->MinTime (0.5);
+        b->Unit (benchmark::kMillisecond)->MinTime (bench::minTime (0.5));
     };
     for (const auto crafted : { true, false })
     {

@@ -2,6 +2,7 @@
 // rasteriser under Xvfb here): time per frame from the upload to glFinish, in a 1200 x 800 window with
 // the view's pixel format. Needs a display; reports an error without one.
 
+#include "bench/BenchTime.h"
 #include "bench/workspace/BenchDocuments.h"
 #include "tests/support/MessagePump.h"
 #include "workspace/Renderer.h"
@@ -88,7 +89,7 @@ void Draw100ChildScene (benchmark::State& state)
     state.counters["triangles"] = (double) scene->getTriangleCount();
 }
 
-BENCHMARK (Draw100ChildScene)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (Draw100ChildScene)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (bench::minTime (2.0));
 
 } // namespace
 } // namespace kestrovane
