@@ -153,10 +153,6 @@ TEST_F (EditorFileFlows, QuitWithUnsavedChangesAsksFirst)
 
 TEST_F (EditorFileFlows, SaveAsOntoAnExistingFileKeepsItsBytesOnCancelAndEscape)
 {
-    // In the clang sanitizer build, Escape does not reach JUCE's own dialog and its question (not yet
-    // understood); the release build runs every step.
-    if (underSanitizers())
-        GTEST_SKIP() << "Escape in JUCE's file dialog under the sanitizers";
     const auto file = writeDocument (documents.getChildFile ("Draft.inflexion"));
     const auto existing = writeDocument (documents.getChildFile ("Keep.inflexion"));
     juce::MemoryBlock original;

@@ -131,6 +131,38 @@ TEST_F (KeyCommands, ToolsAppearanceAndSidebarRightAfterStartUp)
     EXPECT_EQ (impl.propertiesPanel.getPage(), 0);
 }
 
+// A key that reaches the editor's X connection while the message thread waits there for an answer of its own
+// is read off the connection with that answer, into Xlib's queue, and the connection then shows no new data.
+// It is acted on all the same, with no further input to bring it out: read so by the pointer query that the
+// tooltip's and the desktop's polls make, and by the window state read that a window's move makes.
+TEST_F (KeyCommands, AKeyReadOffTheConnectionByTheEditorsOwnRequestIsActedOn)
+{
+    const struct
+    {
+        const char* reader;
+        std::function<void()> read;
+        const char* key;
+        int tool;
+    } cases[] = {
+        { "pointer query", [] { juce::Desktop::getMousePosition(); }, "w", 5 },
+        { "window state", [this] { editor.window->getPeer()->isMinimised(); }, "r", 6 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reader);
+        // No frame has just been drawn, whose presenting would read the connection too.
+        ASSERT_TRUE (pumpUntil ([&] { return !impl.inputWake.isWatching(); }, 5000));
+        pumpMessages (100);
+        // Typed while the loop stands still, so that the key waits on the connection.
+        juce::ChildProcess xdotool;
+        ASSERT_TRUE (xdotool.start (juce::StringArray { "xdotool", "key", c.key }));
+        ASSERT_TRUE (xdotool.waitForProcessToFinish (10000));
+        juce::Thread::sleep (100);
+        c.read();
+        EXPECT_TRUE (pumpUntil ([&] { return (int) impl.workspaceView.getTool() == c.tool; }, 3000));
+    }
+}
+
 TEST_F (KeyCommands, EditsNavigationAndCamera)
 {
     const auto child = document.addInflexion ({ 4.0, 0.0, 0.0 }, {}, 0.0);
