@@ -114,6 +114,7 @@ TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
 {
     juce::LookAndFeel_V4 light (juce::LookAndFeel_V4::getLightColourScheme());
     juce::LookAndFeel_V4 dark (juce::LookAndFeel_V4::getDarkColourScheme());
+    const auto mode = Theme::getMode();
     Owner owner;
     pumpMessages (200);
 
@@ -121,6 +122,8 @@ TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
     {
         SCOPED_TRACE (name);
         juce::LookAndFeel::setDefaultLookAndFeel (style);
+        // The box takes its colours from the appearance, so the screenshot shows the one it is named for.
+        Theme::setMode (juce::String (name) == "dark" ? Theme::ThemeMode::dark : Theme::ThemeMode::light);
         std::optional<int> answer;
         kestrovane::showUpdateBox (offerBox(), &owner.component, [&] (int choice) { answer = choice; });
 
@@ -172,6 +175,7 @@ TEST (UpdateBox, TheOfferIsAVisibleDesktopWindowAndEscapeMeansLater)
         EXPECT_EQ (*answer, 0) << "Escape is Later, never Skip";
         EXPECT_TRUE (gone (alert));
     }
+    Theme::setMode (mode);
 }
 
 TEST (UpdateBox, EveryWayOfClosingGivesTheSafeChoiceAndButtonsTheirIndex)
