@@ -30,9 +30,13 @@ ScratchMount ScratchMount::fat (const juce::File& where)
     if (::geteuid() != 0 || !where.createDirectory() || !run ({ "/usr/bin/truncate", "-s", "16M", image }) ||
         !run ({ "/usr/sbin/mkfs.vfat", image }))
         return mount;
-    mount.mounted = run ({ "/usr/bin/mount", "-o", "loop", "-t", "vfat", image, where.getFullPathName() }) ||
-                    // "rw+" is fusefat's writable mode; it returns once the file system is mounted.
-                    (canUseFuse() && run ({ "/usr/bin/fusefat", "-o", "rw+", image, where.getFullPathName() }));
+    mount.mounted =
+        run ({ "/usr/bin/mount", "-o", "loop", "-t", "vfat", image, where.getFullPathName() }) ||
+        // "rw+" is fusefat's writable mode; it returns once the file system is mounted. One thread and
+        // no kernel caches: a rename that overtakes the release of a file just written, or a size cached
+        // for a name whose entry moved, showed the swapped executable empty now and then.
+        (canUseFuse() && run ({ "/usr/bin/fusefat", "-s", "-o", "rw+,attr_timeout=0,entry_timeout=0,negative_timeout=0",
+                                image, where.getFullPathName() }));
     return mount;
 }
 
