@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <utility>
 
 namespace orv
 {
@@ -149,6 +150,7 @@ std::optional<juce::String> manifestTextFrom (const void* data, size_t size)
 }
 
 constexpr int maxIntegerDigits = 18;
+constexpr int maxExponentDigits = 9;
 
 std::optional<juce::var> parseManifestJson (const juce::String& text)
 {
@@ -157,15 +159,24 @@ std::optional<juce::var> parseManifestJson (const juce::String& text)
     // before it goes deeper, so the count is never below the depth it reaches.
     // JUCE's parser also gathers a number's leading digits in a 64-bit integer without a bound, before
     // it knows whether the number has a fraction: 19 digits may overflow it, so a longer run is refused.
+    // It gathers an exponent in an int, which 10 digits may overflow.
     int depth = 0;
     int digits = 0;
+    bool exponentDigits = false;
+    juce::juce_wchar before = 0, last = 0;
     juce::juce_wchar quote = 0;
     for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         digits = quote == 0 && juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
-        if (digits > maxIntegerDigits)
+        if (digits == 1)
+        {
+            const auto isExponent = [] (juce::juce_wchar x) { return x == 'e' || x == 'E'; };
+            exponentDigits = isExponent (last) || ((last == '+' || last == '-') && isExponent (before));
+        }
+        if (digits > (exponentDigits ? maxExponentDigits : maxIntegerDigits))
             return std::nullopt;
+        before = std::exchange (last, c);
         if (quote != 0)
         {
             if (c == '\\')

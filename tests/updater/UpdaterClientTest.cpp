@@ -115,6 +115,13 @@ TEST (ManifestParsing, RefusalsNameTheirReason)
           "Could not parse the update manifest" },
         { "a fraction behind 20 digits", manifestWith (release + R"(, "formats": [11111111111111111111.5])"),
           "Could not parse the update manifest" },
+        // Found by the manifest fuzzer: JUCE's parser gathers an exponent's digits in an int.
+        { "an exponent of 10 digits", manifestWith (release + R"(, "size": 1e2147483648)"),
+          "Could not parse the update manifest" },
+        { "a signed exponent of 10 digits", manifestWith (release + R"(, "formats": [1.5E-2147483648])"),
+          "Could not parse the update manifest" },
+        { "an exponent of 9 digits", manifestWith (release + R"(, "size": 1e+999999999)"),
+          "Update manifest has an invalid size" },
         { "a version with line breaks",
           manifestWith (R"("version": "9.0\n\nSECURITY NOTICE: call this number", "url": "https://x/y")"),
           "Update manifest has an invalid version" },
