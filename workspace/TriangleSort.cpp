@@ -161,15 +161,14 @@ void TriangleSort::sort (const std::vector<Part>& parts, std::vector<std::uint32
     merged.clear();
     merged.reserve (fresh.size() + previousKeys.size());
     mergedCounts.reserve (merged.capacity());
-    if (keptParts == 0)
-    {
-        for (const auto key : fresh)
-        {
-            merged.push_back ((key & 0xffffffff00000000ull) | runFirsts[low (key)]);
-            mergedCounts.push_back (runCounts[low (key)]);
-        }
-    }
-    else
+    auto next = fresh.begin();
+    const auto freshKey = [&] { return (*next & 0xffffffff00000000ull) | runFirsts[low (*next)]; };
+    const auto takeFresh = [&] {
+        merged.push_back (freshKey());
+        mergedCounts.push_back (runCounts[low (*next)]);
+        ++next;
+    };
+    if (keptParts > 0)
     {
         // Old numbers to new ones, or none for triangles of blocks that are gone.
         remap.resize (previousOffsets.empty() ? 0 : previousOffsets.back() + previousCounts.back());
@@ -189,26 +188,20 @@ void TriangleSort::sort (const std::vector<Part>& parts, std::vector<std::uint32
             const auto da = depthOf (parts, low (a)), db = depthOf (parts, low (b));
             return da < db || (da == db && low (a) < low (b));
         };
-        auto next = fresh.begin();
-        const auto takeFresh = [&] {
-            merged.push_back ((*next & 0xffffffff00000000ull) | runFirsts[low (*next)]);
-            mergedCounts.push_back (runCounts[low (*next)]);
-            ++next;
-        };
         for (size_t i = 0; i < previousKeys.size(); ++i)
         {
             const auto first = remap[low (previousKeys[i])];
             if (first == none)
                 continue;
             const auto kept = (previousKeys[i] & 0xffffffff00000000ull) | first;
-            while (next != fresh.end() && before ((*next & 0xffffffff00000000ull) | runFirsts[low (*next)], kept))
+            while (next != fresh.end() && before (freshKey(), kept))
                 takeFresh();
             merged.push_back (kept);
             mergedCounts.push_back (previousRunCounts[i]);
         }
-        while (next != fresh.end())
-            takeFresh();
     }
+    while (next != fresh.end())
+        takeFresh();
 
     order.resize (total);
     auto* out = order.data();

@@ -48,6 +48,21 @@ struct Building
 
     Document::Node& node (const juce::String& id) { return *document.state.nodes.edit (id); }
 
+    // Children of the root at random places in a box, `across` wide and high and `deep` deep.
+    template <typename Radius>
+    std::vector<juce::String> scatter (int count, int seed, double across, double deep, Radius radius)
+    {
+        juce::Random random (seed);
+        std::vector<juce::String> ids;
+        for (int i = 0; i < count; ++i)
+            ids.push_back (
+                tree.addChild (tree.root(),
+                               { random.nextDouble() * across - across / 2.0,
+                                 random.nextDouble() * across - across / 2.0, random.nextDouble() * deep - deep / 2.0 },
+                               radius (i)));
+        return ids;
+    }
+
     juce::String addAxis (const juce::String& nodeId, juce::Colour colour)
     {
         const auto id = tree.addAxis (nodeId);
@@ -387,13 +402,7 @@ TEST (SceneBuilder, TrianglesAreBackToFrontAndBuffersAreReused)
 TEST (SceneBuilder, AFrameThatKeepsMostShellsDrawsWhatAWholeBuildDraws)
 {
     Building b;
-    juce::Random random (7);
-    std::vector<juce::String> children;
-    for (int i = 0; i < 40; ++i)
-        children.push_back (b.tree.addChild (
-            b.tree.root(),
-            { random.nextDouble() * 16.0 - 8.0, random.nextDouble() * 16.0 - 8.0, random.nextDouble() * 16.0 - 8.0 },
-            0.3 + 0.05 * (i % 7)));
+    const auto children = b.scatter (40, 7, 16.0, 16.0, [] (int i) { return 0.3 + 0.05 * (i % 7); });
     b.node (children[3]).properties.style = 1;
     b.node (children[4]).properties.style = 2;
     b.build();
@@ -413,16 +422,9 @@ TEST (SceneBuilder, AFrameThatKeepsMostShellsDrawsWhatAWholeBuildDraws)
 TEST (SceneBuilder, SmallChildrenShareBlocksAndAFrameKeepsWhatDidNotChange)
 {
     Building b;
-    juce::Random random (11);
-    std::vector<juce::String> children;
-    for (int i = 0; i < 600; ++i)
-    {
-        children.push_back (b.tree.addChild (
-            b.tree.root(),
-            { random.nextDouble() * 20.0 - 10.0, random.nextDouble() * 20.0 - 10.0, random.nextDouble() * 8.0 - 4.0 },
-            0.08 + 0.01 * (i % 5)));
-        b.node (children.back()).properties.style = i % 3;
-    }
+    const auto children = b.scatter (600, 11, 20.0, 8.0, [] (int i) { return 0.08 + 0.01 * (i % 5); });
+    for (size_t i = 0; i < children.size(); ++i)
+        b.node (children[i]).properties.style = (int) (i % 3);
     auto in = b.inputs();
     auto previous = b.build (in);
     EXPECT_LT (previous->parts.size(), 40u) << "600 children in blocks of their neighbours";
