@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Document.h"
+#include "document/SeededHash.h"
 
 #include <cstdint>
 #include <string_view>
@@ -35,7 +36,8 @@ private:
         bool made = false;
     };
     std::unordered_map<const Document::Node*, Entry> lists;
-    // The records by id (the map's own key strings), for the current map.
-    std::unordered_map<std::string_view, const Document::Node*> index;
+    // The records by id (the map's own key strings), for the current map. The ids come from files, so they
+    // are hashed with the process's secret, as the document's own tables are.
+    std::unordered_map<std::string_view, const Document::Node*, BytesHash> index;
 };
 } // namespace kestrovane
