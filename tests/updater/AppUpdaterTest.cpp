@@ -504,19 +504,15 @@ TEST_F (UpdateFlow, AWrongChecksumOrACutDownloadInstallsNothing)
         ASSERT_TRUE (boxes (2));
         EXPECT_FALSE (updater->isBusy());
 
-        const auto folders = stagingFolders();
-        ASSERT_EQ (folders.size(), 1);
-        const auto message = c.message + "\nStaging files retained at: " + folders[0].getFullPathName();
         EXPECT_EQ (asked[1].box.title, "Kestrovane updates");
         EXPECT_EQ (asked[1].box.icon, juce::MessageBoxIconType::WarningIcon);
-        EXPECT_EQ (asked[1].box.message, message);
-        EXPECT_EQ (statuses[statuses.size() - 1], message);
+        EXPECT_EQ (asked[1].box.message, c.message);
+        EXPECT_EQ (statuses[statuses.size() - 1], c.message);
         EXPECT_EQ (guardCalls, 0);
         EXPECT_EQ (quits, 0);
         EXPECT_EQ (executable.loadFileAsString(), oldProgram);
-        EXPECT_TRUE (folders[0].getChildFile ("update.zip").existsAsFile()) << "staging files stay";
+        EXPECT_TRUE (stagingFolders().isEmpty()) << "nothing of the failed download stays";
         updater.reset();
-        folders[0].deleteRecursively();
     }
 }
 

@@ -23,6 +23,13 @@ Paths (every response is HTTP/1.0, so the connection ends with the response):
   /stall/N                Content-Length N, 10 bytes, then nothing for a minute
   /headers                200 with the request's path and headers as the body
   /files/PATH             the file FOLDER/files/PATH
+  /announce/N             Content-Length N, then N bytes streamed as fast as the client takes them
+  /endless                200 without a length, bytes until the client leaves
+  /endless-chunked        200 in chunks, bytes until the client leaves
+  /raw/KIND               a broken answer over sound TLS: "flood" (header lines without end), "199" (an
+                          interim status and then the end), "negative-length", "no-status-line"
+  /gated/GATE/MS/PATH     the file FOLDER/files/PATH with its length, one byte every MS milliseconds until
+                          FOLDER/GATE exists, then the rest at once; FOLDER/GATE.started once it began
 """
 
 import http.server
@@ -62,6 +69,16 @@ context.load_cert_chain(os.path.join(folder, "server.pem"), os.path.join(folder,
 
 def pattern(count):
     return bytes(i % 251 for i in range(count))
+
+
+# 251 is prime, so a piece of a multiple of it continues the pattern where the last one ended.
+PIECE = pattern(251 * 256)
+
+RAW = {
+    "199": b"HTTP/1.1 199 Odd\r\nContent-Length: 0\r\n\r\n",
+    "negative-length": b"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n" + pattern(100),
+    "no-status-line": b"Content-Length: 100\r\n\r\n" + pattern(100),
+}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -150,6 +167,43 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(pattern(10))
             self.wfile.flush()
             time.sleep(60)
+        elif kind == "announce":
+            count = int(args[0])
+            self.head(200, count)
+            while count > 0:
+                piece = PIECE[:count]
+                self.wfile.write(piece)
+                count -= len(piece)
+        elif kind == "endless":
+            self.head(200)
+            while True:
+                self.wfile.write(PIECE)
+        elif kind == "endless-chunked":
+            self.protocol_version = "HTTP/1.1"
+            self.head(200, None, [("Transfer-Encoding", "chunked"), ("Connection", "close")])
+            while True:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(PIECE), PIECE))
+        elif kind == "raw":
+            if args[0] == "flood":
+                self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+                line = b"X-Flood: " + b"a" * 1000 + b"\r\n"
+                while True:
+                    self.wfile.write(line * 64)
+            self.wfile.write(RAW[args[0]])
+            self.close_connection = True
+        elif kind == "gated":
+            gate, pause = os.path.join(folder, args[0]), int(args[1]) / 1000.0
+            with open(os.path.join(folder, "files", *args[2:]), "rb") as f:
+                data = f.read()
+            open(gate + ".started", "w").close()
+            self.head(200, len(data))
+            sent = 0
+            while sent < len(data) and not os.path.exists(gate):
+                self.wfile.write(data[sent:sent + 1])
+                self.wfile.flush()
+                sent += 1
+                time.sleep(pause)
+            self.wfile.write(data[sent:])
         elif kind == "hang":
             time.sleep(60)
         elif kind.startswith("headers"):
