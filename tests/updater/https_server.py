@@ -5,8 +5,9 @@ Usage: https_server.py FOLDER
 
 Makes a test certificate authority ("ca.pem"), an unrelated one ("other-ca.pem") and a server certificate
 for 127.0.0.1 and ::1 signed by the first, all in FOLDER. Serves the scripted paths below on both
-addresses, each on a port of its own, and writes FOLDER/ports.json ({"v4": port, "v6": port, 0 when that
-address is missing}) once it listens. Runs until it is killed.
+addresses, each on a port of its own, and the same paths without TLS on 127.0.0.1, and writes
+FOLDER/ports.json ({"v4": port, "v6": port, "plain": port, 0 when that address is missing}) once it listens.
+Runs until it is killed.
 
 Paths (every response is HTTP/1.0, so the connection ends with the response):
   /body/N                 200 with N bytes and their Content-Length
@@ -18,6 +19,9 @@ Paths (every response is HTTP/1.0, so the connection ends with the response):
   /redirect/N/PATH        N redirects (302, absolute https) and then PATH
   /redirect-with/CODE/PATH  one redirect with that status code to PATH
   /location/KIND          302 to an http, relative, user-information or empty Location
+  /location/plain/PATH    302 to PATH on the plain port
+  /nolength/PATH          PATH without its Content-Length (the end of the connection ends the body)
+  /text/N                 200 with N bytes of text and their Content-Length
   /cut/N/M                Content-Length N, then M bytes and the connection closed
   /drip/N/MS              Content-Length N, one byte every MS milliseconds
   /stall/N                Content-Length N, 10 bytes, then nothing for a minute
@@ -90,9 +94,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def origin(self):
         return "https://" + self.headers.get("Host", "")
 
+    no_length = False
+
     def head(self, status, length=None, extra=()):
         self.send_response(status)
-        if length is not None:
+        if length is not None and not self.no_length:
             self.send_header("Content-Length", str(length))
         for key, value in extra:
             self.send_header(key, value)
@@ -150,7 +156,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "location":
             host = self.headers.get("Host", "")
             target = {"http": "http://" + host + "/body/10", "relative": "/body/10",
-                      "userinfo": "https://user@" + host + "/body/10", "empty": ""}[args[0]]
+                      "userinfo": "https://user@" + host + "/body/10", "empty": "",
+                      "plain": "http://127.0.0.1:%d/%s" % (ports["plain"], "/".join(args[1:]))}[args[0]]
             self.head(302, 0, [("Location", target)])
         elif kind == "cut":
             self.head(200, int(args[0]))
@@ -167,6 +174,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(pattern(10))
             self.wfile.flush()
             time.sleep(60)
+        elif kind == "nolength":
+            self.no_length = True
+            self.route("/" + "/".join(args))
+        elif kind == "text":
+            count = int(args[0])
+            self.head(200, count)
+            self.wfile.write((b"kestrovane " * (count // 11 + 1))[:count])
         elif kind == "announce":
             count = int(args[0])
             self.head(200, count)
@@ -224,11 +238,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, host, family):
+    def __init__(self, host, family, secure=True):
         self.address_family = family
+        self.secure = secure
         super().__init__((host, 0), Handler)
 
     def finish_request(self, request, client_address):
+        if not self.secure:
+            return super().finish_request(request, client_address)
         try:
             request = context.wrap_socket(request, server_side=True)
         except (ssl.SSLError, OSError):
@@ -248,18 +265,20 @@ class Server(http.server.ThreadingHTTPServer):
         pass
 
 
-def start(host, family):
+def start(host, family, secure=True):
     import threading
 
     try:
-        server = Server(host, family)
+        server = Server(host, family, secure)
     except OSError:
         return 0
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server.server_address[1]
 
 
-ports = {"v4": start("127.0.0.1", socket.AF_INET), "v6": start("::1", socket.AF_INET6)}
+ports = {}
+ports.update({"v4": start("127.0.0.1", socket.AF_INET), "v6": start("::1", socket.AF_INET6),
+              "plain": start("127.0.0.1", socket.AF_INET, False)})
 with open(os.path.join(folder, "ports.json.part"), "w") as f:
     json.dump(ports, f)
 os.rename(os.path.join(folder, "ports.json.part"), os.path.join(folder, "ports.json"))
