@@ -91,8 +91,10 @@ struct AppUpdater::Impl
     void enter (Stage next)
     {
         stage = next;
-        // A check nobody asked for holds nothing up: only what the user started, or a box, gates the editor.
-        busy = next != Stage::idle && (next != Stage::checking || checkByUser);
+        // No network wait holds the user's work up, a check or a download however slow: only the offer's
+        // question and the install from the unsaved-changes guard on do.
+        busy = next == Stage::offering || next == Stage::awaitingPermission || next == Stage::installing ||
+               next == Stage::quitting;
     }
 
     void check (bool userInitiated)
@@ -100,10 +102,9 @@ struct AppUpdater::Impl
         if (parent == nullptr)
             return;
         // The user asks while the automatic check runs: its outcome is then theirs, with a box.
-        if (stage == Stage::checking && userInitiated && !checkByUser)
+        if (stage == Stage::checking && userInitiated)
         {
             checkByUser = true;
-            enter (Stage::checking);
             return;
         }
         if (stage != Stage::idle)

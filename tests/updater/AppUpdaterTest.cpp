@@ -183,7 +183,7 @@ protected:
         start();
         ASSERT_TRUE (boxes (1));
         asked[0].answer (1);
-        EXPECT_TRUE (updater->isBusy());
+        EXPECT_FALSE (updater->isBusy()) << "the download holds nothing up";
         ASSERT_TRUE (pumpUntil ([&] { return quits == 1 || asked.size() > 1; }, 30000));
         ASSERT_EQ (asked.size(), 1u) << "no box on the way: " << asked.back().box.message;
         EXPECT_EQ (quits, 1);
@@ -325,7 +325,7 @@ TEST_F (UpdateFlow, WithinADayOfTheLastCheckTheAutomaticOneDoesNothing)
     EXPECT_FALSE (updater->isBusy());
 
     updater->checkForUpdates (true);
-    EXPECT_TRUE (updater->isBusy());
+    EXPECT_FALSE (updater->isBusy()) << "a check holds nothing up";
     ASSERT_TRUE (boxes (1)) << "the user's check ignores the interval";
     EXPECT_EQ (asked[0].box.message, offerText);
 }
@@ -656,6 +656,7 @@ TEST_F (UpdateFlow, ClosingTheEditorDuringADownloadCancelsIt)
     ASSERT_TRUE (pumpUntil ([&] { return statuses.contains ("Downloading and verifying Kestrovane 0.2.0..."); }));
     pumpMessages (500);
     ASSERT_EQ (stagingFolders().size(), 1) << "the download runs";
+    EXPECT_FALSE (updater->isBusy()) << "and holds nothing up";
     const auto before = statuses;
     const auto started = juce::Time::getMillisecondCounterHiRes();
     updater.reset();

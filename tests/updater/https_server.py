@@ -33,7 +33,8 @@ Paths (every response is HTTP/1.0, so the connection ends with the response):
   /raw/KIND               a broken answer over sound TLS: "flood" (header lines without end), "199" (an
                           interim status and then the end), "negative-length", "no-status-line"
   /gated/GATE/MS/PATH     the file FOLDER/files/PATH with its length, one byte every MS milliseconds until
-                          FOLDER/GATE exists, then the rest at once; FOLDER/GATE.started once it began
+                          FOLDER/files/GATE exists, then the rest at once; FOLDER/files/GATE.started once
+                          it began
 """
 
 import http.server
@@ -206,7 +207,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(RAW[args[0]])
             self.close_connection = True
         elif kind == "gated":
-            gate, pause = os.path.join(folder, args[0]), int(args[1]) / 1000.0
+            gate, pause = os.path.join(folder, "files", args[0]), int(args[1]) / 1000.0
             with open(os.path.join(folder, "files", *args[2:]), "rb") as f:
                 data = f.read()
             open(gate + ".started", "w").close()
