@@ -69,8 +69,14 @@ MainComponent::Impl::Impl (MainComponent& o, const juce::File& settingsFile)
     document.viewProvider = [this] { return workspaceView.captureView(); };
 
     updater = std::make_unique<AppUpdater> (owner);
-    updater->onStatus = [this] (const juce::String& text) {
-        workspaceView.showHint (text);
+    // Shared by the copies of the hook that the updater makes to call it.
+    updater->onStatus = [this, shown = std::make_shared<juce::String>()] (const juce::String& text) {
+        // An empty text takes the updater's last one back, unless something else has replaced it since.
+        if (text.isNotEmpty())
+            workspaceView.showHint (text);
+        else if (shown->isNotEmpty() && workspaceView.getStatusMessage() == *shown)
+            workspaceView.showHint ({});
+        *shown = text;
         if (!isUpdaterBusy())
             owner.setEnabled (true);
         commandsChanged();

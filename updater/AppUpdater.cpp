@@ -69,9 +69,14 @@ struct AppUpdater::Impl
             root = juce::String::fromUTF8 (value).trim();
 
         if (root.isEmpty())
+        {
             configurationMessage = "Updates are not configured for this build. No update feed URL has been supplied.";
+        }
         else if (!isSafeHttpsUrl (root) || root.containsChar ('?'))
+        {
             configurationMessage = "The update feed root must be an HTTPS URL without a query or fragment.";
+            configurationFault = true;
+        }
         else
             client = std::make_unique<orv::UpdaterClient> (orv::UpdaterClient::Config { "kestrovane", options.platform,
                                                                                         options.currentVersion, root,
@@ -112,7 +117,7 @@ struct AppUpdater::Impl
         if (client == nullptr)
         {
             if (userInitiated)
-                showMessage (configurationMessage, false);
+                showMessage (configurationMessage, configurationFault);
             return;
         }
         if (!userInitiated && client->isWithinCheckInterval())
@@ -157,8 +162,9 @@ struct AppUpdater::Impl
                 setStatus ("Kestrovane is up to date.");
             return;
         }
+        // Skipped: the check says nothing more, and takes back what it said.
         if (!userInitiated && !client->shouldOfferVersion (info.version))
-            return;
+            return setStatus ({});
         if (!isOfferable (info))
             return reportCheckFailure (
                 "The release must provide an HTTPS artifact and a valid SHA-256 checksum within the size limit.",
@@ -193,6 +199,8 @@ struct AppUpdater::Impl
     void offer (const orv::UpdateInfo& info)
     {
         enter (Stage::offering);
+        // The question is the check's answer: nothing of the check stays behind it, or after Later or Skip.
+        setStatus ({});
         UpdateBox box;
         box.icon = juce::MessageBoxIconType::InfoIcon;
         box.title = "Kestrovane update available";
@@ -415,6 +423,7 @@ struct AppUpdater::Impl
     Stage stage = Stage::idle;
     juce::int64 generation = 0;
     juce::String configurationMessage;
+    bool configurationFault = false; // the feed root is set but refused
 };
 
 AppUpdater::AppUpdater (juce::Component& parent)

@@ -65,7 +65,8 @@ public:
     // now lets the application quit: false while the offer, the permission step or the install holds it.
     bool stopForQuit();
 
-    // Every status text; may stay empty.
+    // Every status text; an empty one takes the last one back (the check that said it has ended without a
+    // result of its own to show). May stay empty.
     std::function<void (const juce::String&)> onStatus;
     // Asked before installing, with proceed: the owner calls proceed (once is enough, from any thread)
     // when the user may go on after saving or discarding, or drops it when the user cancelled. Without it

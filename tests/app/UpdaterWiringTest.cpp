@@ -44,7 +44,8 @@ struct UpdateStatus : SettingsHome
         SettingsHome::SetUp();
         ASSERT_TRUE (server->isRunning());
         ::setenv ("KESTROVANE_UPDATE_FEED", server->url ("/files/feed").toRawUTF8(), 1);
-        settingsFolder.createDirectory();
+        settingsFolder = home.getChildFile ("editor");
+        ASSERT_TRUE (settingsFolder.createDirectory());
     }
 
     void TearDown() override
@@ -98,7 +99,7 @@ struct UpdateStatus : SettingsHome
     }
 
     static LoopbackHttpsServer* server;
-    juce::File settingsFolder = home.getSiblingFile (home.getFileName() + "-editor");
+    juce::File settingsFolder; // the editor's own settings file, inside the test's home
     std::unique_ptr<MainWindow> window;
 };
 
@@ -134,6 +135,7 @@ TEST_F (UpdateStatus, LaterAndSkipLeaveNothingOfTheCheck)
     EXPECT_EQ (shownBox (offerTitle), nullptr);
     EXPECT_EQ (statusLine(), "") << "nothing once the skipped version was found";
 }
+
 TEST_F (UpdateStatus, TheInstallQuestionWaitsForADialogOfTheUsers)
 {
     ASSERT_TRUE (MakerSettings::update ([] (juce::PropertySet& file) {
