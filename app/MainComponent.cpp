@@ -69,24 +69,44 @@ MainComponent::Impl::Impl (MainComponent& o, const juce::File& settingsFile)
     document.viewProvider = [this] { return workspaceView.captureView(); };
 
     updater = std::make_unique<AppUpdater> (owner);
-    updater->onStatus = [this] (const juce::String& text) {
-        workspaceView.showHint (text);
+    // Shared by the copies of the hook that the updater makes to call it.
+    updater->onStatus = [this, shown = std::make_shared<juce::String>()] (const juce::String& text) {
+        // An empty text takes the updater's last one back, unless something else has replaced it since.
+        if (text.isNotEmpty())
+            workspaceView.showHint (text);
+        else if (shown->isNotEmpty() && workspaceView.getStatusMessage() == *shown)
+            workspaceView.showHint ({});
+        *shown = text;
         if (!isUpdaterBusy())
             owner.setEnabled (true);
         commandsChanged();
     };
-    updater->unsavedDocumentGuard = [this] (std::function<void()> proceed) {
-        guardUnsaved ([safeOwner = juce::Component::SafePointer<MainComponent> (&owner), proceed] {
-            if (safeOwner == nullptr)
-                return;
-            safeOwner->impl->propertiesPanel.commitPendingEdits();
-            safeOwner->setEnabled (false);
-            proceed();
-        });
-    };
+    updater->unsavedDocumentGuard = [this] (std::function<void()> proceed) { guardInstall (std::move (proceed)); };
 
     documentChanged();
     propertiesPanel.applyTheme();
+}
+
+void MainComponent::Impl::guardInstall (std::function<void()> proceed)
+{
+    // The user works on while the update downloads, so a dialog of theirs may be open when it is done. The
+    // question waits for it: guardUnsaved would drop the install, and the update would be postponed.
+    if (busy)
+    {
+        juce::Timer::callAfterDelay (PendingRequests::tickMs,
+                                     [safeOwner = juce::Component::SafePointer<MainComponent> (&owner), proceed] {
+                                         if (safeOwner != nullptr)
+                                             safeOwner->impl->guardInstall (proceed);
+                                     });
+        return;
+    }
+    guardUnsaved ([safeOwner = juce::Component::SafePointer<MainComponent> (&owner), proceed] {
+        if (safeOwner == nullptr)
+            return;
+        safeOwner->impl->propertiesPanel.commitPendingEdits();
+        safeOwner->setEnabled (false);
+        proceed();
+    });
 }
 
 MainComponent::Impl::~Impl()

@@ -140,6 +140,9 @@ struct MainComponent::Impl
     void bind (juce::Button& button, int commandID, bool async);
     void syncToolButtons();
 
+    // The unsaved-changes question before an install, once no dialog of the user's is open (MainComponent.cpp).
+    void guardInstall (std::function<void()> proceed);
+
     // File flows, the guard and the settings writes (FileFlows.cpp).
     void guardUnsaved (std::function<void()> next);
     void choose (bool save, const juce::String& title, const juce::File& initial,

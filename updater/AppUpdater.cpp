@@ -69,9 +69,14 @@ struct AppUpdater::Impl
             root = juce::String::fromUTF8 (value).trim();
 
         if (root.isEmpty())
+        {
             configurationMessage = "Updates are not configured for this build. No update feed URL has been supplied.";
+        }
         else if (!isSafeHttpsUrl (root) || root.containsChar ('?'))
+        {
             configurationMessage = "The update feed root must be an HTTPS URL without a query or fragment.";
+            configurationFault = true;
+        }
         else
             client = std::make_unique<orv::UpdaterClient> (orv::UpdaterClient::Config { "kestrovane", options.platform,
                                                                                         options.currentVersion, root,
@@ -91,8 +96,10 @@ struct AppUpdater::Impl
     void enter (Stage next)
     {
         stage = next;
-        // A check nobody asked for holds nothing up: only what the user started, or a box, gates the editor.
-        busy = next != Stage::idle && (next != Stage::checking || checkByUser);
+        // No network wait holds the user's work up, a check or a download however slow: only the offer's
+        // question and the install from the unsaved-changes guard on do.
+        busy = next == Stage::offering || next == Stage::awaitingPermission || next == Stage::installing ||
+               next == Stage::quitting;
     }
 
     void check (bool userInitiated)
@@ -100,10 +107,9 @@ struct AppUpdater::Impl
         if (parent == nullptr)
             return;
         // The user asks while the automatic check runs: its outcome is then theirs, with a box.
-        if (stage == Stage::checking && userInitiated && !checkByUser)
+        if (stage == Stage::checking && userInitiated)
         {
             checkByUser = true;
-            enter (Stage::checking);
             return;
         }
         if (stage != Stage::idle)
@@ -111,7 +117,7 @@ struct AppUpdater::Impl
         if (client == nullptr)
         {
             if (userInitiated)
-                showMessage (configurationMessage, false);
+                showMessage (configurationMessage, configurationFault);
             return;
         }
         if (!userInitiated && client->isWithinCheckInterval())
@@ -156,8 +162,9 @@ struct AppUpdater::Impl
                 setStatus ("Kestrovane is up to date.");
             return;
         }
+        // Skipped: the check says nothing more, and takes back what it said.
         if (!userInitiated && !client->shouldOfferVersion (info.version))
-            return;
+            return setStatus ({});
         if (!isOfferable (info))
             return reportCheckFailure (
                 "The release must provide an HTTPS artifact and a valid SHA-256 checksum within the size limit.",
@@ -192,6 +199,8 @@ struct AppUpdater::Impl
     void offer (const orv::UpdateInfo& info)
     {
         enter (Stage::offering);
+        // The question is the check's answer: nothing of the check stays behind it, or after Later or Skip.
+        setStatus ({});
         UpdateBox box;
         box.icon = juce::MessageBoxIconType::InfoIcon;
         box.title = "Kestrovane update available";
@@ -414,6 +423,7 @@ struct AppUpdater::Impl
     Stage stage = Stage::idle;
     juce::int64 generation = 0;
     juce::String configurationMessage;
+    bool configurationFault = false; // the feed root is set but refused
 };
 
 AppUpdater::AppUpdater (juce::Component& parent)

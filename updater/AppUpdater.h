@@ -57,14 +57,16 @@ public:
     // Starts an update cycle unless one runs. An automatic check keeps to the 24-hour interval and to a
     // skipped version; a user's check does not, and reports every outcome in a box.
     void checkForUpdates (bool userInitiated);
-    // True while the user's update cycle runs or one of its boxes is open: the owner then refuses commands
-    // and holds back file opening and quitting. An automatic check alone is never busy.
+    // True while the offer's question is open, and from the unsaved-document guard on while the install
+    // goes ahead: the owner then refuses commands and holds back file opening and quitting. A check or a
+    // download never is, however slow the feed: the user goes on working meanwhile.
     bool isBusy() const;
     // Ends a running check or download, neither of which a quit waits for, and says whether the updater
     // now lets the application quit: false while the offer, the permission step or the install holds it.
     bool stopForQuit();
 
-    // Every status text; may stay empty.
+    // Every status text; an empty one takes the last one back (the check that said it has ended without a
+    // result of its own to show). May stay empty.
     std::function<void (const juce::String&)> onStatus;
     // Asked before installing, with proceed: the owner calls proceed (once is enough, from any thread)
     // when the user may go on after saving or discarding, or drops it when the user cancelled. Without it

@@ -7,6 +7,7 @@ namespace kestrovane
 namespace
 {
 const char* const connectionSentence = "Could not connect securely to the update server.";
+const char* const unreadableSentence = "The update server's answer could not be read.";
 const char* const timedOutSentence = "Update download timed out.";
 const char* const sizeLimitSentence = "The update exceeds the download size limit.";
 const char* const wrongSizeSentence = "The update download is incomplete or has the wrong size.";
@@ -61,7 +62,8 @@ void fetchHttps (juce::String url, juce::OutputStream& out, juce::int64 maxBytes
         failUnless (isSafeHttpsUrl (url), "An update URL (or redirect) is not an absolute HTTPS URL.");
 
         // The address goes to libcurl as given: a signed download address must reach the server byte for byte.
-        const auto transfer = std::make_shared<HttpsTransfer> (url, out, maxBytes, timings.connectionTimeoutMs);
+        const auto transfer =
+            std::make_shared<HttpsTransfer> (url, out, maxBytes, expectedSize, timings.connectionTimeoutMs);
         work.setActiveStream (transfer);
         const auto end = transfer->run (deadline);
         work.throwIfCancelled();
@@ -69,9 +71,12 @@ void fetchHttps (juce::String url, juce::OutputStream& out, juce::int64 maxBytes
         jassert (end != HttpsTransfer::End::cancelled);
         failUnless (end == HttpsTransfer::End::finished, timedOutSentence);
 
-        // A refused connection, a failed TLS handshake or headers cut short: no server answer to report.
+        // A stall is told apart from a connection that never became secure (a refused one, a failed TLS
+        // handshake, the connection timeout), and both from a secure one whose answer was no HTTP status.
         const auto status = transfer->getStatus();
-        failUnless (status > 0, connectionSentence);
+        if (status == 0)
+            throw Failure { !transfer->wasSecured() ? connectionSentence
+                                                    : (transfer->timedOut() ? timedOutSentence : unreadableSentence) };
         if (isRedirect (status))
         {
             url = transfer->getLocation();
@@ -83,6 +88,8 @@ void fetchHttps (juce::String url, juce::OutputStream& out, juce::int64 maxBytes
         const auto announced = transfer->getAnnouncedLength();
         failUnless (announced <= maxBytes && !transfer->exceededLimit(), sizeLimitSentence);
         failUnless (!transfer->outputRefused(), "Could not write the update download.");
+        failUnless (!transfer->brokePromise(), wrongSizeSentence);
+        failUnless (!transfer->timedOut(), timedOutSentence);
 
         const auto total = transfer->getBodyBytes();
         const auto wrongSize = !transfer->isComplete() || total < 1 || (announced >= 0 && announced != total) ||

@@ -70,9 +70,10 @@ struct HttpsTransfer::Callbacks
 };
 
 HttpsTransfer::HttpsTransfer (const juce::String& url, juce::OutputStream& output, juce::int64 limit,
-                              int connectionTimeoutMs)
+                              juce::int64 promisedSize, int connectionTimeoutMs)
     : out (output)
     , maxBytes (limit)
+    , promised (promisedSize)
 {
     easy = curl_easy_init();
     multi = curl_multi_init();
@@ -159,6 +160,8 @@ HttpsTransfer::End HttpsTransfer::run (double deadlineMs)
     while (const auto* message = curl_multi_info_read (multi, &queued))
         if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
             result = message->data.result;
+    curl_off_t handshake = 0;
+    secured = curl_easy_getinfo (easy, CURLINFO_APPCONNECT_TIME_T, &handshake) == CURLE_OK && handshake > 0;
     return End::finished;
 }
 
@@ -219,12 +222,23 @@ size_t HttpsTransfer::header (const char* data, size_t size)
             stop = Stop::unwanted;
             return 0;
         }
+        if (promised > 0 && announced >= 0 && announced != promised)
+        {
+            stop = Stop::notPromised;
+            return 0;
+        }
     }
     return size;
 }
 
 size_t HttpsTransfer::body (const char* data, size_t size)
 {
+    // The promise is checked first: a body longer than it is the wrong archive, however large.
+    if (promised > 0 && (juce::int64) size > promised - bodyBytes)
+    {
+        stop = Stop::notPromised;
+        return 0;
+    }
     if ((juce::int64) size > maxBytes - bodyBytes)
     {
         stop = Stop::tooLarge;

@@ -16,14 +16,17 @@ namespace kestrovane
     is complete only when the server closed TLS with its close_notify; a bare end of the TCP connection is
     what a cut connection looks like too, and libcurl takes it for the end of the body.
 
-    The body of a 200 answer goes to out as it arrives, until maxBytes would be exceeded. Any other answer,
-    and one whose announced length is above maxBytes, is ended once its headers are in: nothing of its body
-    is read. Worker thread, except cancel.
+    The body of a 200 answer goes to out as it arrives, until maxBytes would be exceeded, or, when a size is
+    promised (above 0), until the first byte past it. Any other answer, one whose announced length is above
+    maxBytes and one whose announced length breaks the promise, is ended once its headers are in: nothing of
+    its body is read. Worker thread, except cancel.
 */
 class HttpsTransfer final : public CancellableStream
 {
 public:
-    HttpsTransfer (const juce::String& url, juce::OutputStream& out, juce::int64 maxBytes, int connectionTimeoutMs);
+    // A body slower than 100 bytes a second over a whole connection timeout has stalled.
+    HttpsTransfer (const juce::String& url, juce::OutputStream& out, juce::int64 maxBytes, juce::int64 promisedSize,
+                   int connectionTimeoutMs);
     ~HttpsTransfer() override;
 
     enum class End
@@ -50,6 +53,12 @@ public:
     juce::int64 getBodyBytes() const { return bodyBytes; }
     // The body went past maxBytes (and was ended there).
     bool exceededLimit() const { return stop == Stop::tooLarge; }
+    // The announced length differs from the promised size, or the body went past it (and was ended there).
+    bool brokePromise() const { return stop == Stop::notPromised; }
+    // The TLS handshake was completed: whatever failed after it, the server was reached securely.
+    bool wasSecured() const { return secured; }
+    // Ended by the connection timeout or by a stall, not by the server.
+    bool timedOut() const { return result == CURLE_OPERATION_TIMEDOUT; }
     // out refused bytes (and the body was ended there).
     bool outputRefused() const { return stop == Stop::refused; }
     // The body ended as its framing says: its length reached, its last chunk read, or, without either, the
@@ -62,6 +71,7 @@ private:
         none,
         unwanted,
         tooLarge,
+        notPromised,
         refused
     };
 
@@ -74,6 +84,7 @@ private:
 
     juce::OutputStream& out;
     const juce::int64 maxBytes;
+    const juce::int64 promised;
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     curl_slist* requestHeaders = nullptr;
@@ -88,6 +99,7 @@ private:
     juce::int64 bodyBytes = 0;
     Stop stop = Stop::none;
     CURLcode result = CURLE_FAILED_INIT;
+    bool secured = false;
     std::atomic<bool> tlsClosed { false };
 
     JUCE_DECLARE_NON_COPYABLE (HttpsTransfer)

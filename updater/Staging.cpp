@@ -14,8 +14,9 @@ namespace
 {
 constexpr juce::int64 archiveLimit = 1073741824;
 
-// Runs one staging step and adds where the staging files lie to any failure.
-template <typename Step> auto retainingFiles (const juce::File& root, Step&& step)
+// Runs the staging steps and removes the folder when they fail: nothing in it is of any use then, neither a
+// partial or wrong archive nor an executable that was not checked. Only a folder that stays is named.
+template <typename Step> auto removingOnFailure (const juce::File& root, Step&& step)
 {
     try
     {
@@ -23,7 +24,14 @@ template <typename Step> auto retainingFiles (const juce::File& root, Step&& ste
     }
     catch (const Failure& failure)
     {
+        if (root.deleteRecursively() || !root.exists())
+            throw;
         throw Failure { failure.message + "\nStaging files retained at: " + root.getFullPathName() };
+    }
+    catch (...)
+    {
+        root.deleteRecursively();
+        throw;
     }
 }
 } // namespace
@@ -113,12 +121,12 @@ Staged stageUpdateBeside (const juce::File& executable, const orv::UpdateInfo& i
     staged.target = executable;
     staged.root = createStagingDirectory (executable);
 
-    return retainingFiles (staged.root, [&] {
+    return removingOnFailure (staged.root, [&] {
         const auto zipFile = staged.root.getChildFile ("update.zip");
         {
             juce::FileOutputStream out (zipFile, 16384);
             failUnless (out.openedOk(), "Cannot write the update artifact.");
-            fetchHttps (info.url, out, archiveLimit, work, info.size);
+            fetchHttps (info.url, out, archiveLimit, work, info.size, FetchTimings::forArchive());
             out.flush();
             failUnless (out.getStatus().wasOk(), "Could not flush the update artifact to disk.");
         }
@@ -130,13 +138,17 @@ Staged stageUpdateBeside (const juce::File& executable, const orv::UpdateInfo& i
                     "The update SHA-256 checksum does not match. Nothing was installed.");
         work.throwIfCancelled();
 
-        const auto archive = validateUpdateZip (zipFile, work);
-
-        const auto extracted = staged.root.getChildFile ("extracted");
-        failUnless (staging::createPrivateDirectory (extracted), "Cannot create the extraction directory.");
-        staged.source = extracted.getChildFile (updateExecutableName);
-        extractUpdateExecutable (archive, staged.source, work);
-        failUnless (staging::makeExecutableLike (staged.source, staged.target), "Cannot extract Kestrovane.exe.");
+        {
+            const auto archive = validateUpdateZip (zipFile, work);
+            const auto extracted = staged.root.getChildFile ("extracted");
+            failUnless (staging::createPrivateDirectory (extracted), "Cannot create the extraction directory.");
+            staged.source = extracted.getChildFile (updateExecutableName);
+            extractUpdateExecutable (archive, staged.source, work);
+            failUnless (staging::makeExecutableLike (staged.source, staged.target), "Cannot extract Kestrovane.exe.");
+        }
+        // The install needs the executable alone, checked again by its own digest: the archive would only
+        // double what the update keeps on disk.
+        zipFile.deleteFile();
 
         // The digest of the file as it now lies on disk, which is what an install must find again.
         const auto sourceDigest = sha256OfFile (staged.source);

@@ -36,9 +36,10 @@ void removeOldStagingFolders (const juce::File& executable);
 std::optional<juce::String> sha256OfFile (const juce::File& file);
 
 /*  Downloads info's archive into a new staging folder beside the running executable, checks its SHA-256
-    and its structure, and extracts the executable with the running one's permission bits. Writes nothing
-    outside the new folder, which stays on disk whatever happens. Throws Failure; from the download on, the
-    message ends with "\nStaging files retained at: " + the folder's path. Worker thread.
+    and its structure, extracts the executable with the running one's permission bits and removes the
+    archive. Writes nothing outside the new folder. Throws Failure, and removes the folder first: a failed
+    attempt leaves nothing behind (only when the folder cannot be removed does the message end with
+    "\nStaging files retained at: " + its path). Worker thread.
 */
 Staged stageUpdate (const orv::UpdateInfo& info, Work& work);
 

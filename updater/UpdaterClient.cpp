@@ -1,6 +1,7 @@
 #include "updater/UpdaterClient.h"
 
 #include "kit/MakerSettings.h"
+#include "updater/HttpsFetch.h"
 
 #include <juce_events/juce_events.h>
 
@@ -11,6 +12,7 @@ namespace orv
 {
 namespace
 {
+constexpr juce::int64 manifestLimit = 1048576;
 const char* const lastCheckTimeKey = "lastCheckTimeMs";
 const char* const lastSkippedVersionKey = "lastSkippedVersion";
 const char* const lastManifestKey = "lastManifest";
@@ -27,23 +29,23 @@ bool hasMember (const juce::var& object, const char* name)
     return object.hasProperty (juce::Identifier (name));
 }
 
-// "size" as a byte count; nothing when it is negative, or a number that no byte count can be.
-std::optional<juce::int64> readSize (const juce::var& value)
+// "size" as a byte count: a whole number, in JSON or as decimal digits in a text; nothing for anything
+// else. JUCE reads a word as 0 bytes, a fraction as its whole part and true as 1, and each was then offered.
+std::optional<juce::int64> readSize (const juce::var& entry)
 {
-    if (value.isVoid())
+    if (!hasMember (entry, "size"))
         return 0;
-    if (value.isDouble())
+    const auto value = entry["size"];
+    if (value.isInt() || value.isInt64())
     {
-        // Converting an out-of-range double to an integer is undefined; refuse it first.
-        const auto number = static_cast<double> (value);
-        if (!(number >= 0.0 && number < 9.0e18))
-            return std::nullopt;
-        return static_cast<juce::int64> (number);
+        const auto size = static_cast<juce::int64> (value);
+        return size >= 0 ? std::optional (size) : std::nullopt;
     }
-    const auto size = static_cast<juce::int64> (value);
-    if (size < 0)
+    // The parser has refused anything longer than 18 digits, so the value fits.
+    const auto text = value.isString() ? value.toString() : juce::String();
+    if (text.isEmpty() || text.length() > 18 || !text.containsOnly ("0123456789"))
         return std::nullopt;
-    return size;
+    return text.getLargeIntValue();
 }
 
 struct VersionParts
@@ -65,22 +67,14 @@ VersionParts splitVersion (const juce::String& text)
     return parts;
 }
 
-// Shown in the offer: a version longer than this, or holding a control character, is refused.
+// Shown in the offer's question, so only what reads the same in any direction and font: a version longer
+// than this, or with any other character, is refused.
 constexpr int maxVersionLength = 64;
-
-bool isControl (juce::juce_wchar c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-}
 
 bool isShowableVersion (const juce::String& version)
 {
-    if (version.length() > maxVersionLength)
-        return false;
-    for (const auto c : version)
-        if (isControl (c))
-            return false;
-    return true;
+    return version.length() <= maxVersionLength &&
+           version.containsOnly ("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.+-");
 }
 
 // A component's leading integer, as getIntValue reads it, as decimal digits without leading zeros: compared
@@ -215,6 +209,7 @@ UpdaterClient::UpdaterClient (Config configToUse, Veto* vetoToUse)
 UpdaterClient::~UpdaterClient()
 {
     masterReference.clear();
+    fetches->cancel();
     settings.reset();
 }
 
@@ -273,7 +268,7 @@ UpdateInfo UpdaterClient::parseManifest (const juce::String& text, const juce::S
     if (hasMember (entry, "notes_markdown_url"))
         info.notesMarkdownUrl = entry["notes_markdown_url"].toString();
 
-    const auto size = readSize (entry["size"]);
+    const auto size = readSize (entry);
     if (!size)
     {
         info.error = "Update manifest has an invalid size";
@@ -442,8 +437,8 @@ void UpdaterClient::checkForUpdateAsync (std::function<void (const UpdateInfo&)>
     }
 
     const auto url = getManifestUrl();
-    juce::Thread::launch ([client, url, callback] {
-        const auto result = fetchManifestText (url);
+    juce::Thread::launch ([client, url, callback, work = fetches] {
+        const auto result = fetchManifestText (url, *work);
         juce::MessageManager::callAsync ([client, result, callback] {
             auto* self = client.get();
             if (self == nullptr)
@@ -466,20 +461,35 @@ void UpdaterClient::checkForUpdateAsync (std::function<void (const UpdateInfo&)>
 
 UpdaterClient::FetchResult UpdaterClient::fetchManifestText (const juce::String& url)
 {
-    int status = 0;
-    const auto stream =
-        juce::URL (url).createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                               .withConnectionTimeoutMs (15000)
-                                               .withNumRedirectsToFollow (5)
-                                               .withStatusCode (&status));
-    if (stream == nullptr)
-        return { false, {}, "Could not contact the update server" };
+    kestrovane::Work work;
+    return fetchManifestText (url, work);
+}
 
-    const auto body = stream->readEntireStreamAsString();
-    if (status != 0 && (status < 200 || status > 299))
-        return { false, {}, "Update server returned HTTP " + juce::String (status) };
-    if (body.trim().isEmpty())
+UpdaterClient::FetchResult UpdaterClient::fetchManifestText (const juce::String& url, kestrovane::Work& work)
+{
+    juce::MemoryOutputStream body;
+    try
+    {
+        kestrovane::fetchHttps (url, body, manifestLimit, work, 0);
+    }
+    catch (const kestrovane::Failure& failure)
+    {
+        // The client's own sentences where they say what happened; the fetch's where those say more.
+        auto error = failure.message;
+        if (error == "Could not connect securely to the update server.")
+            error = "Could not contact the update server";
+        else if (error.startsWith ("Update server returned HTTP "))
+            error = error.trimCharactersAtEnd (".");
+        else if (body.getDataSize() == 0 && error == "The update download is incomplete or has the wrong size.")
+            error = "Update server returned an empty response";
+        return { false, {}, error };
+    }
+
+    const auto text = manifestTextFrom (body.getData(), body.getDataSize());
+    if (!text)
+        return { false, {}, "Could not parse the update manifest" };
+    if (text->trim().isEmpty())
         return { false, {}, "Update server returned an empty response" };
-    return { true, body, {} };
+    return { true, *text, {} };
 }
 } // namespace orv

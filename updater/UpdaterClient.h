@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updater/UpdateWork.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -115,10 +117,13 @@ public:
     bool isManifestOutdated (const juce::String& manifestText) const;
 
     // Checks on a thread of its own (or answers from the cached manifest within the interval unless
-    // forced) and calls back on the message thread, never after the client is gone.
+    // forced) and calls back on the message thread, never after the client is gone: destroying the client
+    // ends its fetch.
     void checkForUpdateAsync (std::function<void (const UpdateInfo&)> callback, bool force);
-    // A plain GET that follows up to 5 redirects; any thread.
+    // The manifest over the updater's own HTTPS fetch (kestrovane::fetchHttps): HTTPS at every hop, at most
+    // 1 MiB, a body without a length only when TLS ended it, 60 s in all. Any thread; work cancels it.
     static FetchResult fetchManifestText (const juce::String& url);
+    static FetchResult fetchManifestText (const juce::String& url, kestrovane::Work& work);
 
 private:
     juce::String readSetting (const juce::String& suffix) const;
@@ -128,6 +133,8 @@ private:
     Config config;
     Veto* veto;
     std::unique_ptr<juce::PropertiesFile> settings;
+    // Shared with the fetch thread of every asynchronous check, which may outlive the client.
+    std::shared_ptr<kestrovane::Work> fetches = std::make_shared<kestrovane::Work>();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UpdaterClient)
     JUCE_DECLARE_NON_COPYABLE (UpdaterClient)

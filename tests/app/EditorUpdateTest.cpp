@@ -1,3 +1,5 @@
+#include "document/Document.h"
+#include "tests/app/EditorInput.h"
 #include "tests/app/EditorProcess.h"
 #include "tests/updater/LoopbackHttps.h"
 #include "tests/updater/ZipLayout.h"
@@ -9,7 +11,7 @@
 
 // The update command end to end: the editor (its test build, which trusts the loopback server's authority)
 // checks the feed, offers the release, downloads and verifies it, installs it with the POSIX script, ends,
-// and the new build starts in its place.
+// and the new build starts in its place. And the user's work going on while a slow feed answers.
 
 namespace kestrovane::testing
 {
@@ -33,6 +35,28 @@ juce::String processExecutable (int pid)
     return juce::File ("/proc/" + juce::String (pid) + "/exe").getLinkedTarget().getFullPathName();
 }
 
+// The test build of the editor in a folder of its own, where an update would replace it.
+juce::File installEditor (const UserHome& user)
+{
+    const auto installed = user.root.getChildFile ("installed");
+    EXPECT_TRUE (installed.createDirectory());
+    const auto executable = installed.getChildFile ("Kestrovane");
+    EXPECT_TRUE (testEditor.copyFileTo (executable));
+    EXPECT_EQ (::chmod (executable.getFullPathName().toRawUTF8(), 0755), 0);
+    return executable;
+}
+
+// A successful check a moment ago, so that the automatic one at start-up stays quiet.
+void checkedJustNow (const UserHome& user)
+{
+    const auto makerSettings = user.home().getChildFile (".config/Orvantle/Orvantle.settings");
+    ASSERT_TRUE (makerSettings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (makerSettings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE "
+                                                "name=\"kestrovane.linux.lastCheckTimeMs\" val=\"" +
+                                                juce::String (juce::Time::currentTimeMillis()) +
+                                                "\"/></PROPERTIES>\n"));
+}
+
 TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
 {
     LoopbackHttpsServer server;
@@ -40,11 +64,8 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     trustOnly ({}); // this process fetches nothing; the editor trusts the authority through its own seam
 
     UserHome user;
-    const auto installed = user.root.getChildFile ("installed");
-    ASSERT_TRUE (installed.createDirectory());
-    const auto executable = installed.getChildFile ("Kestrovane");
-    ASSERT_TRUE (testEditor.copyFileTo (executable));
-    ASSERT_EQ (::chmod (executable.getFullPathName().toRawUTF8(), 0755), 0);
+    const auto executable = installEditor (user);
+    const auto installed = executable.getParentDirectory();
 
     // The new build, with bytes of its own at the end, so that it is told apart by its digest.
     juce::MemoryBlock program;
@@ -67,13 +88,8 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
                                        digestOf (release) + R"(", "size": )" + juce::String (release.getSize()) +
                                        " } } }"));
 
-    // A check a moment ago: the automatic one at start-up stays quiet, so the command does the work.
-    const auto makerSettings = user.home().getChildFile (".config/Orvantle/Orvantle.settings");
-    ASSERT_TRUE (makerSettings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (makerSettings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE "
-                                                "name=\"kestrovane.linux.lastCheckTimeMs\" val=\"" +
-                                                juce::String (juce::Time::currentTimeMillis()) +
-                                                "\"/></PROPERTIES>\n"));
+    // The automatic check at start-up stays quiet, so the command does the work.
+    ASSERT_NO_FATAL_FAILURE (checkedJustNow (user));
     user.environment["KESTROVANE_UPDATE_FEED"] = server.url ("/files/feed");
     user.environment["KESTROVANE_TEST_AUTHORITY"] = server.authority().getFullPathName();
 
@@ -127,6 +143,85 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     // The new build ends as the editor does, on SIGTERM (the editor through its guard).
     ::kill (newPid, SIGTERM);
     EXPECT_TRUE (waitUntil ([&] { return ::kill (newPid, 0) != 0; }, 20000));
+}
+TEST (EditorUpdate, SaveWorksWhileTheManifestAndTheArchiveDrip)
+{
+    LoopbackHttpsServer server;
+    ASSERT_TRUE (server.isRunning());
+    trustOnly ({});
+    UserHome user;
+    const auto executable = installEditor (user);
+    ASSERT_NO_FATAL_FAILURE (checkedJustNow (user));
+
+    // Both drip a byte every 2 ms, some 400 a second: faster than a stall, and long enough (64 KiB, minutes) to
+    // be still coming when they are let go (their gates) or the editor ends.
+    const auto release = server.files().getChildFile ("Kestrovane-0.2.0.zip");
+    ASSERT_TRUE (archiveOf (std::string (65536, 'k')).writeTo (release));
+    const auto feed = server.files().getChildFile ("feed/kestrovane");
+    ASSERT_TRUE (feed.createDirectory());
+    ASSERT_TRUE (feed.getChildFile ("update.json")
+                     .replaceWithText (R"({ "product": "kestrovane", "kind": "app", "padding": ")" +
+                                       juce::String::repeatedString ("-", 65536) +
+                                       R"(", "platforms": { "linux": { "version": "0.2.0", "url": ")" +
+                                       server.url ("/gated/archive/2/" + release.getFileName()) + R"(", "sha256": ")" +
+                                       digestOf (release) + R"(", "size": )" + juce::String (release.getSize()) +
+                                       " } } }"));
+    user.environment["KESTROVANE_UPDATE_FEED"] = server.url ("/gated/manifest/2/feed");
+    user.environment["KESTROVANE_TEST_AUTHORITY"] = server.authority().getFullPathName();
+
+    const auto document = user.root.getChildFile ("Plan.inflexion");
+    ASSERT_TRUE (Document().save (document).wasOk());
+    EditorProcess editor (executable, { document.getFullPathName() }, user, executable.getParentDirectory());
+    const auto window = editor.findWindow ("Plan - Kestrovane");
+    ASSERT_TRUE (window.isNotEmpty());
+    EXPECT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() == 1200; }, 15000));
+
+    // An edit, then Save, which must write it while the download is still coming in.
+    const auto editAndSave = [&] (const char* during, const std::function<void()>& edit) {
+        SCOPED_TRACE (during);
+        const auto before = document.getLastModificationTime();
+        edit();
+        ASSERT_TRUE (waitUntil ([&] { return windowName (window) == "Plan * - Kestrovane"; }, 10000))
+            << windowName (window);
+        const auto asked = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (focus (window));
+        keys ({ "ctrl+s" });
+        EXPECT_TRUE (waitUntil ([&] { return windowName (window) == "Plan - Kestrovane"; }, 5000))
+            << "Save while " << during << ": " << windowName (window);
+        EXPECT_NE (document.getLastModificationTime(), before);
+        std::cout << "Save while " << during << ": " << (juce::Time::getMillisecondCounter() - asked) << " ms"
+                  << std::endl;
+    };
+
+    // The Inflexion tool first: the placements below are then clicks alone, which no command gates.
+    ASSERT_TRUE (focus (window));
+    keys ({ "ctrl+1" });
+    const auto area = windowGeometry (window);
+    const auto placeAt = [&] (int x) {
+        const juce::Point<int> point { area.getWidth() / 2 - 150 + x, area.getHeight() / 2 + 20 };
+        EXPECT_TRUE (pointTo (window, point + juce::Point<int> (-4, 0)));
+        EXPECT_TRUE (pointTo (window, point));
+        runCommand ({ "xdotool", "click", "1" });
+    };
+
+    keys ({ "ctrl+shift+u" });
+    ASSERT_TRUE (waitUntil ([&] { return server.files().getChildFile ("manifest.started").exists(); }, 10000));
+    editAndSave ("the manifest drips", [&] { placeAt (0); });
+    ASSERT_TRUE (server.files().getChildFile ("manifest").create());
+
+    const auto offer = waitForWindowNamed ("Kestrovane update available", 20000);
+    ASSERT_TRUE (offer.isNotEmpty());
+    ASSERT_TRUE (focus (offer));
+    clickButton (offer, 0); // Later, Install, Skip: Install is the middle one
+    ASSERT_TRUE (waitUntil ([&] { return server.files().getChildFile ("archive.started").exists(); }, 10000));
+    editAndSave ("the archive drips", [&] { placeAt (150); });
+
+    // Ending the editor ends the download, and nothing of it stays beside the program.
+    editor.signal (SIGTERM);
+    EXPECT_EQ (editor.waitForExit (10000), 0);
+    EXPECT_TRUE (executable.getParentDirectory()
+                     .findChildFiles (juce::File::findDirectories, false, ".kestrovane-update-*")
+                     .isEmpty());
 }
 } // namespace
 } // namespace kestrovane::testing

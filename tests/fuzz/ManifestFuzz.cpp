@@ -1,7 +1,7 @@
 // Arbitrary text as an update manifest: parsing must refuse or read any text without crashing,
-// hanging or undefined behaviour; a version it reads may go into the offer, so it is short and free of
-// control characters; and comparing versions is an order: a version equals itself, and swapping the
-// two sides turns the answer round.
+// hanging or undefined behaviour; a version it reads may go into the offer, so it is short and only of
+// letters, digits, dots, pluses and dashes; and comparing versions is an order: a version equals itself,
+// and swapping the two sides turns the answer round.
 
 #include "updater/UpdaterClient.h"
 
@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             if (info.version.length() > 64)
                 fail ("a version longer than 64 characters was read");
             for (const auto c : info.version)
-                if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
-                    fail ("a version with a control character was read");
+                if (!juce::CharacterFunctions::isLetterOrDigit (c) || c > 0x7F)
+                    if (c != '.' && c != '+' && c != '-')
+                        fail ("a version with a character that could change how the offer reads was read");
             checkOrder (info.version, "0.1.3");
             if (info.size < 0)
                 fail ("a negative size was read");

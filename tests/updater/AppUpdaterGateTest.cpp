@@ -5,8 +5,8 @@
 #include "tests/updater/ScopedVariable.h"
 #include "tests/updater/SettingsHome.h"
 
-// What the updater holds up while a check hangs on a feed that takes the connection and never answers: an
-// automatic check holds nothing, a check the user asked for holds the editor until a quit ends it.
+// What the updater holds up while a check hangs on a feed that takes the connection and never answers: no
+// check holds anything, the user's no more than the automatic one, and a quit ends either without a box.
 
 namespace kestrovane::testing
 {
@@ -15,7 +15,7 @@ namespace
 struct AppUpdaterGate : SettingsHome
 {};
 
-TEST_F (AppUpdaterGate, AnAutomaticCheckHoldsNothingAndAQuitEndsAUsersCheck)
+TEST_F (AppUpdaterGate, NoCheckHoldsTheEditorAndAQuitEndsEither)
 {
     SilentTcpServer feed;
     ASSERT_TRUE (feed.isListening());
@@ -32,12 +32,12 @@ TEST_F (AppUpdaterGate, AnAutomaticCheckHoldsNothingAndAQuitEndsAUsersCheck)
     EXPECT_FALSE (updater->isBusy());
     EXPECT_TRUE (updater->stopForQuit()) << "nothing waits for an automatic check";
 
-    // Asked for while the automatic check runs, the check is the user's: it holds the editor, and a quit
+    // Asked for while the automatic check runs, the check is the user's: it still holds nothing, and a quit
     // ends it without a box.
     updater = std::make_unique<AppUpdater> (parent, options);
     ASSERT_TRUE (pumpUntil ([&] { return feed.connections() > 1; }, 10000));
     updater->checkForUpdates (true);
-    EXPECT_TRUE (updater->isBusy());
+    EXPECT_FALSE (updater->isBusy());
     EXPECT_TRUE (updater->stopForQuit());
     EXPECT_FALSE (updater->isBusy());
     pumpMessages (200);

@@ -183,7 +183,7 @@ protected:
         start();
         ASSERT_TRUE (boxes (1));
         asked[0].answer (1);
-        EXPECT_TRUE (updater->isBusy());
+        EXPECT_FALSE (updater->isBusy()) << "the download holds nothing up";
         ASSERT_TRUE (pumpUntil ([&] { return quits == 1 || asked.size() > 1; }, 30000));
         ASSERT_EQ (asked.size(), 1u) << "no box on the way: " << asked.back().box.message;
         EXPECT_EQ (quits, 1);
@@ -193,7 +193,9 @@ protected:
         const auto folders = stagingFolders();
         ASSERT_EQ (folders.size(), 1);
         const auto root = folders[0];
-        EXPECT_EQ (statuses, texts ({ checking, "Downloading and verifying Kestrovane 0.2.0...",
+        EXPECT_EQ (statuses, texts ({ checking,
+                                      {},
+                                      "Downloading and verifying Kestrovane 0.2.0...",
                                       "Preparing restart. Recovery files: " + root.getFullPathName() }));
         EXPECT_EQ (root.getChildFile ("armed").loadFileAsString(), "install");
         EXPECT_TRUE (root.getChildFile ("ready").existsAsFile());
@@ -246,7 +248,7 @@ TEST_F (UpdateFlow, TheAutomaticCheckOffersANewerReleaseAndLaterChangesNothing)
     EXPECT_EQ (offer.icon, juce::MessageBoxIconType::InfoIcon);
     EXPECT_EQ (offer.buttons[offer.dismissal], "Later") << "closing the box is no decision";
     EXPECT_TRUE (updater->isBusy()) << "the cycle stays open while the question is on screen";
-    EXPECT_EQ (statuses, juce::StringArray (checking));
+    EXPECT_EQ (statuses, texts ({ checking, {} })) << "the check's status ends as its question opens";
     EXPECT_TRUE (setting ("lastCheckTimeMs").isNotEmpty());
 
     updater->checkForUpdates (true);
@@ -256,7 +258,7 @@ TEST_F (UpdateFlow, TheAutomaticCheckOffersANewerReleaseAndLaterChangesNothing)
     asked[0].answer (offer.dismissal);
     EXPECT_FALSE (updater->isBusy());
     pumpMessages (200);
-    EXPECT_EQ (statuses, juce::StringArray (checking)) << "no status follows Later";
+    EXPECT_EQ (statuses, texts ({ checking, {} })) << "no status follows Later";
     EXPECT_EQ (setting ("lastSkippedVersion"), "");
     EXPECT_TRUE (stagingFolders().isEmpty());
     EXPECT_EQ (guardCalls, 0);
@@ -277,10 +279,10 @@ TEST_F (UpdateFlow, SkipSilencesAutomaticChecksOfThatVersionOnly)
     writeSetting ("lastCheckTimeMs", "1");
     statuses.clear();
     start();
-    ASSERT_TRUE (pumpUntil ([&] { return statuses.size() == 1 && !updater->isBusy(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return statuses.size() == 2 && !updater->isBusy(); }));
     pumpMessages (200);
     EXPECT_EQ (asked.size(), 1u);
-    EXPECT_EQ (statuses, juce::StringArray (checking));
+    EXPECT_EQ (statuses, texts ({ checking, {} })) << "the check ends its own status";
 
     // Asked for, the skipped version is offered again.
     updater->checkForUpdates (true);
@@ -325,7 +327,7 @@ TEST_F (UpdateFlow, WithinADayOfTheLastCheckTheAutomaticOneDoesNothing)
     EXPECT_FALSE (updater->isBusy());
 
     updater->checkForUpdates (true);
-    EXPECT_TRUE (updater->isBusy());
+    EXPECT_FALSE (updater->isBusy()) << "a check holds nothing up";
     ASSERT_TRUE (boxes (1)) << "the user's check ignores the interval";
     EXPECT_EQ (asked[0].box.message, offerText);
 }
@@ -337,6 +339,7 @@ TEST_F (UpdateFlow, TheFeedRootComesFromTheEnvironment)
         const char* what;
         std::optional<juce::String> root;
         const char* message; // of a user's check; nothing: it offers
+        bool fault; // a warning, not an information
     };
     const juce::String notConfigured =
         "Updates are not configured for this build. No update feed URL has been supplied.";
@@ -344,12 +347,12 @@ TEST_F (UpdateFlow, TheFeedRootComesFromTheEnvironment)
     publishManifest (manifestFor (publishRelease()));
     const auto good = server->url ("/files/" + feed.getFileName());
     const Case cases[] = {
-        { "empty, though a root is built in", juce::String(), notConfigured.toRawUTF8() },
-        { "blank", juce::String ("  "), notConfigured.toRawUTF8() },
-        { "with a query", good + "?channel=beta", refused.toRawUTF8() },
-        { "plain HTTP", good.replace ("https:", "http:"), refused.toRawUTF8() },
-        { "with a fragment", good + "#x", refused.toRawUTF8() },
-        { "with trailing slashes and blanks", " " + good + "// ", nullptr },
+        { "empty, though a root is built in", juce::String(), notConfigured.toRawUTF8(), false },
+        { "blank", juce::String ("  "), notConfigured.toRawUTF8(), false },
+        { "with a query", good + "?channel=beta", refused.toRawUTF8(), true },
+        { "plain HTTP", good.replace ("https:", "http:"), refused.toRawUTF8(), true },
+        { "with a fragment", good + "#x", refused.toRawUTF8(), true },
+        { "with trailing slashes and blanks", " " + good + "// ", nullptr, false },
     };
     for (const auto& c : cases)
     {
@@ -371,7 +374,8 @@ TEST_F (UpdateFlow, TheFeedRootComesFromTheEnvironment)
         EXPECT_TRUE (statuses.isEmpty());
         updater->checkForUpdates (true);
         ASSERT_EQ (asked.size(), 1u);
-        EXPECT_EQ (asked[0].box.icon, juce::MessageBoxIconType::InfoIcon);
+        EXPECT_EQ (asked[0].box.icon,
+                   c.fault ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon);
         EXPECT_EQ (asked[0].box.message, c.message);
         EXPECT_EQ (statuses, juce::StringArray (c.message));
         EXPECT_FALSE (updater->isBusy());
@@ -504,19 +508,15 @@ TEST_F (UpdateFlow, AWrongChecksumOrACutDownloadInstallsNothing)
         ASSERT_TRUE (boxes (2));
         EXPECT_FALSE (updater->isBusy());
 
-        const auto folders = stagingFolders();
-        ASSERT_EQ (folders.size(), 1);
-        const auto message = c.message + "\nStaging files retained at: " + folders[0].getFullPathName();
         EXPECT_EQ (asked[1].box.title, "Kestrovane updates");
         EXPECT_EQ (asked[1].box.icon, juce::MessageBoxIconType::WarningIcon);
-        EXPECT_EQ (asked[1].box.message, message);
-        EXPECT_EQ (statuses[statuses.size() - 1], message);
+        EXPECT_EQ (asked[1].box.message, c.message);
+        EXPECT_EQ (statuses[statuses.size() - 1], c.message);
         EXPECT_EQ (guardCalls, 0);
         EXPECT_EQ (quits, 0);
         EXPECT_EQ (executable.loadFileAsString(), oldProgram);
-        EXPECT_TRUE (folders[0].getChildFile ("update.zip").existsAsFile()) << "staging files stay";
+        EXPECT_TRUE (stagingFolders().isEmpty()) << "nothing of the failed download stays";
         updater.reset();
-        folders[0].deleteRecursively();
     }
 }
 
@@ -660,6 +660,7 @@ TEST_F (UpdateFlow, ClosingTheEditorDuringADownloadCancelsIt)
     ASSERT_TRUE (pumpUntil ([&] { return statuses.contains ("Downloading and verifying Kestrovane 0.2.0..."); }));
     pumpMessages (500);
     ASSERT_EQ (stagingFolders().size(), 1) << "the download runs";
+    EXPECT_FALSE (updater->isBusy()) << "and holds nothing up";
     const auto before = statuses;
     const auto started = juce::Time::getMillisecondCounterHiRes();
     updater.reset();

@@ -4,8 +4,11 @@
 #include "tests/support/MessagePump.h"
 #include "tests/updater/LoopbackHttps.h"
 #include "tests/updater/SettingsHome.h"
+#include "updater/UpdateWork.h"
 
+#include <iostream>
 #include <optional>
+#include <thread>
 
 using kestrovane::testing::LoopbackHttpsServer;
 using orv::UpdaterClient;
@@ -79,7 +82,7 @@ TEST_F (ClientCheck, ServerAnswersThatCarryNoManifest)
     };
     for (const auto& c : { Case { "/status/404", "Update server returned HTTP 404" },
                            Case { "/body/0", "Update server returned an empty response" },
-                           Case { "/redirect/6/files/feed", "Could not contact the update server" } })
+                           Case { "/redirect/6/files/feed", "Too many update redirects." } })
     {
         SCOPED_TRACE (c.root);
         const auto answer = check (server->url (c.root), true);
@@ -101,4 +104,49 @@ TEST_F (ClientCheck, AnAnswerNeverReachesAClientThatIsGone)
     kestrovane::testing::pumpMessages (1500);
     EXPECT_FALSE (called);
     EXPECT_EQ (MakerSettings::read()->getValue ("kestrovane.linux.lastManifest"), "");
+}
+
+TEST_F (ClientCheck, ItsFetchKeepsEveryRuleOfTheUpdatersOwn)
+{
+    ASSERT_TRUE (server->isRunning());
+    const juce::String https = "An update URL (or redirect) is not an absolute HTTPS URL.";
+    struct Case
+    {
+        const char* what;
+        juce::String url;
+        juce::String error; // empty: the manifest arrives
+    };
+    const Case cases[] = {
+        { "the manifest", server->url ("/files/feed/kestrovane/update.json"), {} },
+        { "plain HTTP", server->plainUrl ("/files/feed/kestrovane/update.json"), https },
+        { "a redirect to plain HTTP", server->url ("/location/plain/files/feed/kestrovane/update.json"), https },
+        { "a body cut without TLS's end", server->url ("/bare/nolength/files/feed/kestrovane/update.json"),
+          "The update download is incomplete or has the wrong size." },
+        { "a body above the manifest's limit", server->url ("/text/2000000"),
+          "The update exceeds the download size limit." },
+        { "no end at all", server->url ("/endless"), "The update exceeds the download size limit." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto result = UpdaterClient::fetchManifestText (c.url);
+        std::cout << c.what << ": \"" << result.error << "\" after "
+                  << (juce::Time::getMillisecondCounterHiRes() - start) << " ms" << std::endl;
+        EXPECT_EQ (result.error, c.error);
+        EXPECT_EQ (result.ok, c.error.isEmpty());
+        EXPECT_EQ (result.body, c.error.isEmpty() ? manifest : juce::String());
+    }
+
+    // A cancel ends a fetch that waits for an answer.
+    kestrovane::Work work;
+    std::thread canceller ([&] {
+        juce::Thread::sleep (300);
+        work.cancel();
+    });
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto cancelled = UpdaterClient::fetchManifestText (server->url ("/hang"), work);
+    canceller.join();
+    EXPECT_EQ (cancelled.error, "Update cancelled.");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1300.0);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <iostream>
+#include <limits>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -380,4 +382,102 @@ TEST_F (Fetch, AnOutputThatRefusesBytesFails)
     EXPECT_EQ (failureOf ([&] { kestrovane::fetchHttps (server->url ("/body/10"), out, limit, work, 0); }),
                "Could not write the update download.");
     EXPECT_EQ (work.getActiveStream(), nullptr) << "a failed fetch leaves no connection registered";
+}
+
+namespace
+{
+// Counts what a fetch writes and keeps none of it: a wrong answer may run to a gigabyte.
+struct CountingStream : juce::OutputStream
+{
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return written; }
+    bool write (const void*, size_t size) override
+    {
+        written += (juce::int64) size;
+        return true;
+    }
+    juce::int64 written = 0;
+};
+} // namespace
+
+TEST_F (Fetch, ThePromisedSizeBoundsWhatIsTaken)
+{
+    constexpr juce::int64 promised = 5173, archiveLimit = 1073741824;
+    struct Case
+    {
+        const char* what;
+        const char* path;
+        const char* message;
+        bool refusedAtTheHeaders;
+    };
+    const Case cases[] = {
+        { "a length far above the promise", "/announce/900000000", wrongSize, true },
+        { "a length one above", "/announce/5174", wrongSize, true },
+        { "a length one below", "/announce/5172", wrongSize, true },
+        { "no length and no end", "/endless", wrongSize, false },
+        { "chunks without end", "/endless-chunked", wrongSize, false },
+        { "no length, one byte more", "/unannounced/5174", wrongSize, false },
+        { "the promise kept", "/announce/5173", "", false },
+        { "the promise kept without a length", "/unannounced/5173", "", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        kestrovane::Work work;
+        CountingStream out;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto message =
+            failureOf ([&] { kestrovane::fetchHttps (server->url (c.path), out, archiveLimit, work, promised); });
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        std::cout << c.what << ": " << out.written << " bytes taken in " << seconds << " s" << std::endl;
+        EXPECT_EQ (message, juce::String (c.message));
+        EXPECT_LE (out.written, promised) << "never a byte past the promise";
+        if (c.refusedAtTheHeaders)
+        {
+            EXPECT_EQ (out.written, 0) << "a length that breaks the promise is refused before the body";
+        }
+        EXPECT_LT (seconds, 3.0);
+    }
+}
+
+TEST_F (Fetch, EachFailureSaysWhatHappened)
+{
+    // A stall shows after one second here, where the updater waits as long as a connection may take.
+    kestrovane::FetchTimings timings;
+    timings.connectionTimeoutMs = 1000;
+    const char* const unreadable = "The update server's answer could not be read.";
+    const char* const timedOut = "Update download timed out.";
+    const struct
+    {
+        const char* what;
+        const char* path;
+        const char* message;
+    } cases[] = {
+        { "a header flood", "/raw/flood", unreadable },
+        { "only an interim status", "/raw/199", unreadable },
+        { "a negative length", "/raw/negative-length", unreadable },
+        { "no status line", "/raw/no-status-line", unreadable },
+        { "no answer after the handshake", "/hang", timedOut },
+        { "a stalled body", "/stall/1000", timedOut },
+        { "a byte a second", "/drip/1000/1000", timedOut },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto outcome = fetch (server->url (c.path), limit, 0, timings);
+        std::cout << c.what << ": \"" << outcome.message << "\" after " << outcome.milliseconds << " ms" << std::endl;
+        EXPECT_EQ (outcome.message, juce::String (c.message));
+    }
+}
+
+TEST_F (Fetch, ABodyThatKeepsComingIsNotCutShort)
+{
+    // 600 bytes at 200 a second: three times the stall window, and above the slowest rate that counts.
+    kestrovane::FetchTimings timings;
+    timings.deadlineMs = std::numeric_limits<double>::infinity();
+    timings.connectionTimeoutMs = 1000;
+    const auto steady = fetch (server->url ("/drip/600/5"), limit, 600, timings);
+    EXPECT_EQ (steady.message, "");
+    EXPECT_EQ (steady.body.getSize(), 600u);
 }

@@ -34,6 +34,7 @@ LoopbackHttpsServer::LoopbackHttpsServer()
     const auto json = juce::JSON::parse (ports);
     port4 = json["v4"];
     port6 = json["v6"];
+    plainPort = json["plain"];
     trustOnly (authority());
 }
 
@@ -47,6 +48,10 @@ LoopbackHttpsServer::~LoopbackHttpsServer()
 juce::String LoopbackHttpsServer::url (const juce::String& path, bool ipv6) const
 {
     return ipv6 ? "https://[::1]:" + juce::String (port6) + path : "https://127.0.0.1:" + juce::String (port4) + path;
+}
+juce::String LoopbackHttpsServer::plainUrl (const juce::String& path) const
+{
+    return "http://127.0.0.1:" + juce::String (plainPort) + path;
 }
 } // namespace kestrovane::testing
 

@@ -31,6 +31,8 @@ public:
 
     // https://127.0.0.1:port + path, or https://[::1]:port + path.
     juce::String url (const juce::String& path, bool ipv6 = false) const;
+    // The same paths without TLS: http://127.0.0.1:port + path.
+    juce::String plainUrl (const juce::String& path) const;
 
     juce::File authority() const { return folder.getChildFile ("ca.pem"); }
     juce::File otherAuthority() const { return folder.getChildFile ("other-ca.pem"); }
@@ -42,5 +44,6 @@ private:
     juce::ChildProcess process;
     int port4 = 0;
     int port6 = 0;
+    int plainPort = 0;
 };
 } // namespace kestrovane::testing

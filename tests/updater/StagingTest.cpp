@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -21,7 +22,6 @@ using kestrovane::testing::writeRunnable;
 namespace
 {
 const std::string payload = kestrovane::testing::samplePayload();
-const char* const retained = "\nStaging files retained at: ";
 
 int modeOf (const juce::File& file)
 {
@@ -127,7 +127,8 @@ TEST_F (Installation, AValidArchiveIsStagedAsAPrivateRunnableCopy)
         ASSERT_EQ (outcome.message, "");
         const auto& staged = outcome.staged;
 
-        // One new folder beside the executable, and nothing else written anywhere near it.
+        // One new folder beside the executable holding the executable alone, and nothing else written anywhere
+        // near it: the archive is gone once its executable was taken out.
         EXPECT_EQ (staged.target, executable);
         EXPECT_EQ (staged.root.getParentDirectory(), app);
         EXPECT_TRUE (staged.root.getFileName().matchesWildcard (".kestrovane-update-*", false));
@@ -138,7 +139,6 @@ TEST_F (Installation, AValidArchiveIsStagedAsAPrivateRunnableCopy)
         after.add (staged.root.getFileName());
         after.add (staged.root.getFileName() + "/extracted");
         after.add (staged.root.getFileName() + "/extracted/Kestrovane.exe");
-        after.add (staged.root.getFileName() + "/update.zip");
         after.sort (false);
         EXPECT_EQ (namesIn (app), after);
 
@@ -187,55 +187,74 @@ TEST_F (Installation, TheStagedExecutableMustStillBeWhatWasChecked)
 
 TEST_F (Installation, AWrongChecksumStopsBeforeTheArchiveIsOpened)
 {
-    auto info = publish ("release.zip", kestrovane::testing::archiveOf (payload));
+    // An archive the ZIP rules refuse: the checksum's sentence shows that they never looked at it.
+    auto comment = kestrovane::testing::archiveOf (payload);
+    comment.end.comment = std::string ("c");
+    auto info = publish ("release.zip", comment);
     info.sha256 = juce::String::repeatedString ("0", 64);
     kestrovane::Work work;
-    const auto outcome = stage (info, work);
-    const auto root = stagingFolder();
-    EXPECT_EQ (outcome.message, "The update SHA-256 checksum does not match. Nothing was installed." +
-                                    juce::String (retained) + root.getFullPathName());
-    EXPECT_TRUE (root.getChildFile ("update.zip").existsAsFile());
-    EXPECT_FALSE (root.getChildFile ("extracted").exists());
+    EXPECT_EQ (stage (info, work).message, "The update SHA-256 checksum does not match. Nothing was installed.");
 }
 
-TEST_F (Installation, FailuresNameTheRetainedFolder)
+TEST_F (Installation, AFailedAttemptLeavesNothingBehind)
 {
     struct Case
     {
         const char* what;
-        kestrovane::testing::ZipLayout layout;
+        std::function<void (orv::UpdateInfo&)> change;
         const char* message;
     };
     auto corrupt = kestrovane::testing::archiveOf (payload);
     corrupt.entries[0].data[10] ^= 1;
     auto comment = kestrovane::testing::archiveOf (payload);
     comment.end.comment = std::string ("c");
+    const auto layout = [this] (const kestrovane::testing::ZipLayout& zip) {
+        return [this, zip] (orv::UpdateInfo& info) { info = publish ("release.zip", zip); };
+    };
+    const auto served = [] (const char* path) {
+        return [path] (orv::UpdateInfo& info) { info.url = server->url (path); };
+    };
+    const char* const wrongSize = "The update download is incomplete or has the wrong size.";
     const Case cases[] = {
-        { "an archive comment", comment, "Unsupported ZIP: comments, multiple disks and ZIP64 are not allowed." },
-        { "an empty executable", kestrovane::testing::archiveOf (""), "Empty executable in update ZIP." },
-        { "a corrupt executable", corrupt, "Corrupt executable in update ZIP." },
+        { "an archive comment", layout (comment),
+          "Unsupported ZIP: comments, multiple disks and ZIP64 are not allowed." },
+        { "an empty executable", layout (kestrovane::testing::archiveOf ("")), "Empty executable in update ZIP." },
+        { "a corrupt executable", layout (corrupt), "Corrupt executable in update ZIP." },
+        { "a wrong checksum", [] (orv::UpdateInfo& info) { info.sha256 = juce::String::repeatedString ("0", 64); },
+          "The update SHA-256 checksum does not match. Nothing was installed." },
+        { "a size one above the archive's", [] (orv::UpdateInfo& info) { info.size += 1; }, wrongSize },
+        { "an archive without end", served ("/endless"), wrongSize },
+        { "a length of 900 MB", served ("/announce/900000000"), wrongSize },
+        { "a cut archive", served ("/cut/100000/5000"), wrongSize },
+        { "no server",
+          [] (orv::UpdateInfo& info) {
+              info.url = "https://127.0.0.1:" + juce::String (kestrovane::testing::closedLoopbackPort()) + "/k.zip";
+          },
+          "Could not connect securely to the update server." },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        auto info = publish ("release.zip", kestrovane::testing::archiveOf (payload));
+        c.change (info);
+        const auto before = namesIn (app);
         kestrovane::Work work;
-        const auto outcome = stage (publish ("release.zip", c.layout), work);
-        const auto root = stagingFolder();
-        EXPECT_EQ (outcome.message, c.message + juce::String (retained) + root.getFullPathName());
-        EXPECT_TRUE (root.isDirectory()) << "kept for the user";
-        root.deleteRecursively();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto outcome = stage (info, work);
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        juce::int64 left = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (app, true, "*", juce::File::findFilesAndDirectories))
+            left += entry.getFile() == executable ? 0 : entry.getFileSize();
+        std::cout << c.what << ": " << left << " bytes left beside the program after " << seconds << " s" << std::endl;
+        EXPECT_EQ (outcome.message, juce::String (c.message));
+        EXPECT_EQ (namesIn (app), before) << "no folder, no archive";
+        EXPECT_EQ (left, 0);
+        for (const auto& folder : app.findChildFiles (juce::File::findDirectories, false, ".kestrovane-update-*"))
+            folder.deleteRecursively();
     }
-
-    // The download's own sentences too: here a size that differs from the manifest's.
-    auto info = publish ("release.zip", kestrovane::testing::archiveOf (payload));
-    info.size += 1;
-    kestrovane::Work work;
-    const auto outcome = stage (info, work);
-    EXPECT_EQ (outcome.message, "The update download is incomplete or has the wrong size." + juce::String (retained) +
-                                    stagingFolder().getFullPathName());
 }
 
-TEST_F (Installation, CancellingDuringTheDownloadKeepsThePartialArchive)
+TEST_F (Installation, CancellingDuringTheDownloadRemovesThePartialArchive)
 {
     orv::UpdateInfo info;
     info.url = server->url ("/stall/100000");
@@ -247,9 +266,8 @@ TEST_F (Installation, CancellingDuringTheDownloadKeepsThePartialArchive)
     });
     const auto outcome = stage (info, work);
     canceller.join();
-    const auto root = stagingFolder();
-    EXPECT_EQ (outcome.message, "Update cancelled." + juce::String (retained) + root.getFullPathName());
-    EXPECT_EQ (root.getChildFile ("update.zip").getSize(), 10) << "the bytes that had arrived";
+    EXPECT_EQ (outcome.message, "Update cancelled.");
+    EXPECT_EQ (stagingFolder(), juce::File());
 }
 
 TEST_F (Installation, EveryRunGetsAFolderOfItsOwn)

@@ -274,19 +274,78 @@ TEST (ManifestAddress, StripsTrailingSlashes)
     }
 }
 
-TEST (ManifestParsing, AVersionOfUpTo64PrintableCharactersIsOffered)
+TEST (ManifestParsing, AVersionIsUpTo64LettersDigitsDotsPlusesAndDashes)
 {
-    const auto longest = "1." + juce::String::repeatedString ("9", 62);
-    const auto info =
-        UpdaterClient::parseManifest (manifestWith (R"("version": ")" + longest + "\""), "linux", "0.1.3");
-    EXPECT_EQ (info.error, "");
-    EXPECT_EQ (info.version, longest);
-    EXPECT_TRUE (info.available);
+    struct Case
+    {
+        const char* what;
+        juce::String version; // as JSON text, inside the quotes: escapes reach the parser
+        bool valid;
+    };
+    const Case cases[] = {
+        { "plain", "0.2.0", true },
+        { "a pre-release with build data", "1.2.3-rc.1+build.5", true },
+        { "every letter case", "2.0-Beta.aZ", true },
+        { "64 characters", "1." + juce::String::repeatedString ("9", 62), true },
+        { "65 characters", "1." + juce::String::repeatedString ("9", 63), false },
+        { "a right-to-left override", "9.0.0\\u202e0.1", false },
+        { "a zero-width space", "9.0\\u200b.1", false },
+        { "a direction isolate", "9.0\\u2066.1\\u2069", false },
+        { "stacked combining marks", "9.0\\u0301\\u0301\\u0301\\u0301", false },
+        { "a character without a glyph", "9.0\\ue000", false },
+        { "a letter beyond ASCII", "2.0-b\\u00eata", false },
+        { "a space", "9.0 beta", false },
+        { "a slash", "9.0/1", false },
+        { "an underscore", "9.0_1", false },
+        { "a line break", "9.0\\n1", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto info =
+            UpdaterClient::parseManifest (manifestWith (R"("version": ")" + c.version + "\""), "linux", "0.1.3");
+        EXPECT_EQ (info.error, c.valid ? juce::String() : juce::String ("Update manifest has an invalid version"));
+        EXPECT_EQ (info.available, c.valid);
+    }
+}
 
-    const auto accented =
-        UpdaterClient::parseManifest (manifestWith (R"("version": "2.0-b\u00eata")"), "linux", "0.1.3");
-    EXPECT_EQ (accented.error, "") << "printable text beyond ASCII is no control character";
-    EXPECT_TRUE (accented.available);
+TEST (ManifestParsing, ASizeIsAWholeNumberOfBytes)
+{
+    struct Case
+    {
+        const char* what;
+        const char* size; // the JSON value; nullptr: no "size" at all
+        juce::int64 bytes; // -1: refused
+    };
+    const Case cases[] = {
+        { "none", nullptr, 0 },
+        { "zero", "0", 0 },
+        { "1 GiB", "1073741824", 1073741824 },
+        { "digits as text", "\"12\"", 12 },
+        { "a word", "\"lots\"", -1 },
+        { "digits and a word", "\"12 bytes\"", -1 },
+        { "empty text", "\"\"", -1 },
+        { "an array", "[1, 2]", -1 },
+        { "an object", "{ \"bytes\": 12 }", -1 },
+        { "a fraction", "0.5", -1 },
+        { "a whole number written as a fraction", "12.0", -1 },
+        { "true", "true", -1 },
+        { "false", "false", -1 },
+        { "null", "null", -1 },
+        { "negative", "-1", -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto members = c.size == nullptr ? release : release + R"(, "size": )" + c.size;
+        const auto info = UpdaterClient::parseManifest (manifestWith (members), "linux", "0.1.3");
+        EXPECT_EQ (info.error, c.bytes >= 0 ? juce::String() : juce::String ("Update manifest has an invalid size"));
+        EXPECT_EQ (info.available, c.bytes >= 0);
+        if (c.bytes >= 0)
+        {
+            EXPECT_EQ (info.size, c.bytes);
+        }
+    }
 }
 
 TEST (ManifestText, OnlyWellFormedUtf8BecomesText)

@@ -5,8 +5,9 @@ Usage: https_server.py FOLDER
 
 Makes a test certificate authority ("ca.pem"), an unrelated one ("other-ca.pem") and a server certificate
 for 127.0.0.1 and ::1 signed by the first, all in FOLDER. Serves the scripted paths below on both
-addresses, each on a port of its own, and writes FOLDER/ports.json ({"v4": port, "v6": port, 0 when that
-address is missing}) once it listens. Runs until it is killed.
+addresses, each on a port of its own, and the same paths without TLS on 127.0.0.1, and writes
+FOLDER/ports.json ({"v4": port, "v6": port, "plain": port, 0 when that address is missing}) once it listens.
+Runs until it is killed.
 
 Paths (every response is HTTP/1.0, so the connection ends with the response):
   /body/N                 200 with N bytes and their Content-Length
@@ -18,11 +19,22 @@ Paths (every response is HTTP/1.0, so the connection ends with the response):
   /redirect/N/PATH        N redirects (302, absolute https) and then PATH
   /redirect-with/CODE/PATH  one redirect with that status code to PATH
   /location/KIND          302 to an http, relative, user-information or empty Location
+  /location/plain/PATH    302 to PATH on the plain port
+  /nolength/PATH          PATH without its Content-Length (the end of the connection ends the body)
+  /text/N                 200 with N bytes of text and their Content-Length
   /cut/N/M                Content-Length N, then M bytes and the connection closed
   /drip/N/MS              Content-Length N, one byte every MS milliseconds
   /stall/N                Content-Length N, 10 bytes, then nothing for a minute
   /headers                200 with the request's path and headers as the body
   /files/PATH             the file FOLDER/files/PATH
+  /announce/N             Content-Length N, then N bytes streamed as fast as the client takes them
+  /endless                200 without a length, bytes until the client leaves
+  /endless-chunked        200 in chunks, bytes until the client leaves
+  /raw/KIND               a broken answer over sound TLS: "flood" (header lines without end), "199" (an
+                          interim status and then the end), "negative-length", "no-status-line"
+  /gated/GATE/MS/PATH     the file FOLDER/files/PATH with its length, one byte every MS milliseconds until
+                          FOLDER/files/GATE exists, then the rest at once; FOLDER/files/GATE.started once
+                          it began
 """
 
 import http.server
@@ -64,6 +76,16 @@ def pattern(count):
     return bytes(i % 251 for i in range(count))
 
 
+# 251 is prime, so a piece of a multiple of it continues the pattern where the last one ended.
+PIECE = pattern(251 * 256)
+
+RAW = {
+    "199": b"HTTP/1.1 199 Odd\r\nContent-Length: 0\r\n\r\n",
+    "negative-length": b"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n" + pattern(100),
+    "no-status-line": b"Content-Length: 100\r\n\r\n" + pattern(100),
+}
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
 
@@ -73,9 +95,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def origin(self):
         return "https://" + self.headers.get("Host", "")
 
+    no_length = False
+
     def head(self, status, length=None, extra=()):
         self.send_response(status)
-        if length is not None:
+        if length is not None and not self.no_length:
             self.send_header("Content-Length", str(length))
         for key, value in extra:
             self.send_header(key, value)
@@ -133,7 +157,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "location":
             host = self.headers.get("Host", "")
             target = {"http": "http://" + host + "/body/10", "relative": "/body/10",
-                      "userinfo": "https://user@" + host + "/body/10", "empty": ""}[args[0]]
+                      "userinfo": "https://user@" + host + "/body/10", "empty": "",
+                      "plain": "http://127.0.0.1:%d/%s" % (ports["plain"], "/".join(args[1:]))}[args[0]]
             self.head(302, 0, [("Location", target)])
         elif kind == "cut":
             self.head(200, int(args[0]))
@@ -150,6 +175,50 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(pattern(10))
             self.wfile.flush()
             time.sleep(60)
+        elif kind == "nolength":
+            self.no_length = True
+            self.route("/" + "/".join(args))
+        elif kind == "text":
+            count = int(args[0])
+            self.head(200, count)
+            self.wfile.write((b"kestrovane " * (count // 11 + 1))[:count])
+        elif kind == "announce":
+            count = int(args[0])
+            self.head(200, count)
+            while count > 0:
+                piece = PIECE[:count]
+                self.wfile.write(piece)
+                count -= len(piece)
+        elif kind == "endless":
+            self.head(200)
+            while True:
+                self.wfile.write(PIECE)
+        elif kind == "endless-chunked":
+            self.protocol_version = "HTTP/1.1"
+            self.head(200, None, [("Transfer-Encoding", "chunked"), ("Connection", "close")])
+            while True:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(PIECE), PIECE))
+        elif kind == "raw":
+            if args[0] == "flood":
+                self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+                line = b"X-Flood: " + b"a" * 1000 + b"\r\n"
+                while True:
+                    self.wfile.write(line * 64)
+            self.wfile.write(RAW[args[0]])
+            self.close_connection = True
+        elif kind == "gated":
+            gate, pause = os.path.join(folder, "files", args[0]), int(args[1]) / 1000.0
+            with open(os.path.join(folder, "files", *args[2:]), "rb") as f:
+                data = f.read()
+            open(gate + ".started", "w").close()
+            self.head(200, len(data))
+            sent = 0
+            while sent < len(data) and not os.path.exists(gate):
+                self.wfile.write(data[sent:sent + 1])
+                self.wfile.flush()
+                sent += 1
+                time.sleep(pause)
+            self.wfile.write(data[sent:])
         elif kind == "hang":
             time.sleep(60)
         elif kind.startswith("headers"):
@@ -170,11 +239,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, host, family):
+    def __init__(self, host, family, secure=True):
         self.address_family = family
+        self.secure = secure
         super().__init__((host, 0), Handler)
 
     def finish_request(self, request, client_address):
+        if not self.secure:
+            return super().finish_request(request, client_address)
         try:
             request = context.wrap_socket(request, server_side=True)
         except (ssl.SSLError, OSError):
@@ -194,18 +266,20 @@ class Server(http.server.ThreadingHTTPServer):
         pass
 
 
-def start(host, family):
+def start(host, family, secure=True):
     import threading
 
     try:
-        server = Server(host, family)
+        server = Server(host, family, secure)
     except OSError:
         return 0
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server.server_address[1]
 
 
-ports = {"v4": start("127.0.0.1", socket.AF_INET), "v6": start("::1", socket.AF_INET6)}
+ports = {}
+ports.update({"v4": start("127.0.0.1", socket.AF_INET), "v6": start("::1", socket.AF_INET6),
+              "plain": start("127.0.0.1", socket.AF_INET, False)})
 with open(os.path.join(folder, "ports.json.part"), "w") as f:
     json.dump(ports, f)
 os.rename(os.path.join(folder, "ports.json.part"), os.path.join(folder, "ports.json"))
