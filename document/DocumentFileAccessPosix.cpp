@@ -32,6 +32,12 @@ struct Descriptor
     }
 };
 
+// The save's sentence for the step that failed, and the system's reason.
+juce::Result failure (const char* sentence, int error)
+{
+    return juce::Result::fail (juce::String (sentence) + " " + juce::String (std::strerror (error)) + ".");
+}
+
 long readSome (int fd, char* buffer, size_t size)
 {
     if (const auto& read = fileAccessSeam().read)
@@ -70,6 +76,8 @@ bool writeAll (int fd, std::string_view bytes)
         const auto result = writeSome (fd, bytes.data(), bytes.size());
         if (result < 0 && errno == EINTR)
             continue;
+        if (result == 0)
+            errno = ENOSPC; // a regular file that takes nothing has no room
         if (result <= 0)
             return false;
         bytes.remove_prefix ((size_t) result);
@@ -365,7 +373,9 @@ std::optional<juce::File> resolveSymbolicLinks (const juce::File& file)
         if (found && S_ISLNK (info.st_mode))
         {
             const auto target = readLink (candidate, (size_t) info.st_size + 1);
-            if (++links > maxSymbolicLinks || !target.has_value())
+            if (++links > maxSymbolicLinks)
+                errno = ELOOP;
+            if (links > maxSymbolicLinks || !target.has_value())
                 return std::nullopt;
             if (target->starts_with ('/'))
                 resolved.clear();
@@ -397,7 +407,7 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
     // Saving through a symbolic link replaces what it points to and keeps the link.
     const auto destination = resolveSymbolicLinks (target);
     if (!destination.has_value())
-        return juce::Result::fail ("Could not replace the destination file.");
+        return failure ("Could not replace the destination file.", errno);
     const auto destinationPath = destination->getFullPathName();
 
     // Without a file there (or a folder on the way), the new file is made as for a new document,
@@ -408,7 +418,7 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
     {
         // A folder cannot be replaced by a file.
         if (S_ISDIR (info.st_mode))
-            return juce::Result::fail ("Could not replace the destination file.");
+            return failure ("Could not replace the destination file.", EISDIR);
         keptMode = info.st_mode & 07777;
     }
 
@@ -424,13 +434,19 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
     // new document gets what JUCE's streams would give it.
     auto temporary = createTemporary (folderPath + "/" + stem, keptMode.has_value() ? 0600 : 0644);
     if (temporary.failed())
-        return juce::Result::fail ("Could not open a temporary file for saving.");
+        return failure ("Could not open a temporary file for saving.", temporary.error);
     if (keptMode.has_value() && ::fchmod (temporary.fd, *keptMode) != 0)
-        return juce::Result::fail ("Could not replace the destination file.");
+    {
+        // A file system without modes (FAT through FUSE) sets none, and gives every file the same.
+        const auto error = errno;
+        struct stat made;
+        if (::fstat (temporary.fd, &made) != 0 || (made.st_mode & 07777) != *keptMode)
+            return failure ("Could not replace the destination file.", error);
+    }
 
     for (const auto piece : text)
         if (!writeAll (temporary.fd, piece))
-            return juce::Result::fail ("Could not write the document.");
+            return failure ("Could not write the document.", errno);
     // As JUCE's stream flushes: its failure is the system's own message.
     if (syncFile (temporary.fd) != 0)
         return juce::Result::fail (juce::String (std::strerror (errno)));
@@ -438,14 +454,14 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
     // rename() replaces the name atomically; JUCE's replaceFileIn falls back to copying over the
     // target, which a failure can leave half written.
     if (::rename (temporary.path.c_str(), destinationPath.toRawUTF8()) != 0)
-        return juce::Result::fail ("Could not replace the destination file.");
+        return failure ("Could not replace the destination file.", errno);
     temporary.renamed = true;
 
     // Until the folder is synced, a power cut can bring the old name back. The document stays
     // unsaved then, for the user to save again; a file system that cannot sync folders has no
     // such failure to report.
     if (folder.fd >= 0 && syncFile (folder.fd) != 0 && errno != EINVAL && errno != EOPNOTSUPP)
-        return juce::Result::fail ("Could not write the document.");
+        return failure ("Could not write the document.", errno);
     return juce::Result::ok();
 }
 } // namespace kestrovane
