@@ -49,9 +49,11 @@ juce::Result readRegularFile (const juce::File& file, size_t maxBytes, FileBuffe
 std::optional<juce::File> resolveSymbolicLinks (const juce::File& file);
 
 /*  Writes `text` to a new file beside the file that `target` resolves to and renames it over that
-    file in one step, so that a failure leaves the old file as it was. The new file has the
-    permission bits of the one it replaces before its first byte is written. Fails with the
-    save's sentence for the step that failed.
+    file in one step, so that a failure leaves the old file as it was, then syncs the folder, so
+    that the new name outlasts a power cut. The new file is hidden and ends in no document's
+    extension, and has the permission bits of the one it replaces before its first byte is
+    written; the files that earlier saves of the same file left when they were killed are removed
+    first. Fails with the save's sentence for the step that failed and the system's reason.
 */
 juce::Result replaceFileContent (const juce::File& target, std::string_view text);
 // The same with a text in pieces, written one after the other.
@@ -63,13 +65,15 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
 */
 void adviseLargeBuffer (void* data, size_t size);
 
-/*  For tests: stand-ins for the read and write system calls on document files, to shorten, grow
-    or fail what those calls do. Empty, as production leaves them, the system calls run.
+/*  For tests: stand-ins for the read, write and fsync system calls on document files and their
+    folders, to shorten, grow, fail or interrupt what those calls do. Empty, as production leaves
+    them, the system calls run.
 */
 struct FileAccessSeam
 {
     std::function<long (int descriptor, char* buffer, size_t size)> read;
     std::function<long (int descriptor, const char* bytes, size_t size)> write;
+    std::function<int (int descriptor)> sync;
 };
 FileAccessSeam& fileAccessSeam();
 } // namespace kestrovane

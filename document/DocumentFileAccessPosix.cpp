@@ -1,11 +1,15 @@
 #include "document/DocumentFileAccess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -28,6 +32,12 @@ struct Descriptor
     }
 };
 
+// The save's sentence for the step that failed, and the system's reason.
+juce::Result failure (const char* sentence, int error)
+{
+    return juce::Result::fail (juce::String (sentence) + " " + juce::String (std::strerror (error)) + ".");
+}
+
 long readSome (int fd, char* buffer, size_t size)
 {
     if (const auto& read = fileAccessSeam().read)
@@ -40,6 +50,13 @@ long writeSome (int fd, const char* bytes, size_t size)
     if (const auto& write = fileAccessSeam().write)
         return write (fd, bytes, size);
     return (long) ::write (fd, bytes, size);
+}
+
+int syncFile (int fd)
+{
+    if (const auto& sync = fileAccessSeam().sync)
+        return sync (fd);
+    return ::fsync (fd);
 }
 
 long readRetrying (int fd, char* buffer, size_t size)
@@ -59,6 +76,8 @@ bool writeAll (int fd, std::string_view bytes)
         const auto result = writeSome (fd, bytes.data(), bytes.size());
         if (result < 0 && errno == EINTR)
             continue;
+        if (result == 0)
+            errno = ENOSPC; // a regular file that takes nothing has no room
         if (result <= 0)
             return false;
         bytes.remove_prefix ((size_t) result);
@@ -80,6 +99,147 @@ void pushComponents (std::vector<std::string>& pending, const std::string& path)
         start = end + 1;
     }
     pending.insert (pending.end(), components.rbegin(), components.rend());
+}
+
+/*  A save writes ".<name>.<16 hexadecimal digits>.tmp" beside the document: hidden, and named so
+    that no one takes it for a document, nor a save for one of another document's. While it runs,
+    the save holds an exclusive lock on that file, which the system lets go however the process
+    ends: a file of that name that nobody holds is what a save killed before its rename left.
+*/
+constexpr size_t temporaryDigits = 16;
+constexpr std::string_view temporaryEnd = ".tmp";
+// The system's limit on the bytes of one name in a folder.
+constexpr size_t maxNameBytes = 255;
+
+// What the temporary names of a document start with: a dot, its name (cut short, where needed, to
+// leave room within the limit, at the start of a character), a dot.
+std::string temporaryStem (const std::string& name)
+{
+    const auto room = maxNameBytes - 2 - temporaryDigits - temporaryEnd.size();
+    auto length = std::min (name.size(), room);
+    while (length > 0 && length < name.size() && ((unsigned char) name[length] & 0xC0) == 0x80)
+        --length;
+    std::string stem (1, '.');
+    stem.append (name, 0, length).push_back ('.');
+    return stem;
+}
+
+bool isTemporaryName (std::string_view name, std::string_view stem)
+{
+    if (name.size() != stem.size() + temporaryDigits + temporaryEnd.size() || !name.starts_with (stem) ||
+        !name.ends_with (temporaryEnd))
+        return false;
+    const auto digits = name.substr (stem.size(), temporaryDigits);
+    return std::all_of (digits.begin(), digits.end(),
+                        [] (char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the temporary files of the document's earlier saves that no process holds.
+void removeLeftovers (int folder, const std::string& stem)
+{
+    std::vector<std::string> found;
+    {
+        const auto listed = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        auto* listing = listed < 0 ? nullptr : ::fdopendir (listed);
+        if (listing == nullptr)
+        {
+            if (listed >= 0)
+                ::close (listed);
+            return;
+        }
+        while (const auto* entry = ::readdir (listing))
+            if (isTemporaryName (entry->d_name, stem))
+                found.emplace_back (entry->d_name);
+        ::closedir (listing);
+    }
+
+    for (const auto& name : found)
+    {
+        auto fd = ::openat (folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat (folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const Descriptor file { fd };
+        struct stat opened, named;
+        if (file.fd < 0 || ::fstat (file.fd, &opened) != 0 || !S_ISREG (opened.st_mode) ||
+            ::flock (file.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file that was locked, and not one a save has made under the name since.
+        if (::fstatat (folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            ::unlinkat (folder, name.c_str(), 0);
+    }
+}
+
+std::string randomDigits()
+{
+    std::uint64_t value = 0;
+    if (::getrandom (&value, sizeof (value), GRND_NONBLOCK) != (ssize_t) sizeof (value))
+        value = (std::uint64_t) juce::Random::getSystemRandom().nextInt64() ^ ((std::uint64_t)::getpid() << 40) ^
+                (std::uint64_t) juce::Time::getHighResolutionTicks();
+    char digits[temporaryDigits + 1];
+    std::snprintf (digits, sizeof (digits), "%016llx", (unsigned long long) value);
+    return digits;
+}
+
+// The temporary file of one save, locked; removed when it goes unless renamed.
+struct Temporary
+{
+    int fd = -1;
+    int error = 0;
+    std::string path;
+    bool renamed = false;
+
+    Temporary() = default;
+    Temporary (const Temporary&) = delete;
+    Temporary (Temporary&& other) noexcept
+        : fd (std::exchange (other.fd, -1))
+        , error (other.error)
+        , path (std::move (other.path))
+        , renamed (other.renamed)
+    {}
+    ~Temporary()
+    {
+        if (fd < 0)
+            return;
+        if (!renamed)
+            ::unlink (path.c_str());
+        ::close (fd);
+    }
+
+    bool failed() const { return fd < 0; }
+};
+
+// A new temporary file whose path starts with `stem`, made with `mode` and locked.
+Temporary createTemporary (const std::string& stem, mode_t mode)
+{
+    Temporary temporary;
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        temporary.path = stem + randomDigits() + std::string (temporaryEnd);
+        const auto fd = ::open (temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0)
+        {
+            temporary.error = errno;
+            if (errno == EEXIST)
+                continue;
+            return temporary;
+        }
+        // Where the file system keeps no locks, no other save can take the file for a leftover.
+        while (::flock (fd, LOCK_EX) != 0 && errno == EINTR)
+        {}
+        // Another save may have taken the file for a leftover in the moment before it was locked,
+        // and removed it: then the name is gone, and another is tried.
+        struct stat opened, named;
+        if (::fstat (fd, &opened) == 0 && ::lstat (temporary.path.c_str(), &named) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        {
+            temporary.fd = fd;
+            return temporary;
+        }
+        ::close (fd);
+        temporary.error = EEXIST;
+    }
+    return temporary;
 }
 
 std::optional<std::string> readLink (const std::string& path, size_t sizeHint)
@@ -213,7 +373,9 @@ std::optional<juce::File> resolveSymbolicLinks (const juce::File& file)
         if (found && S_ISLNK (info.st_mode))
         {
             const auto target = readLink (candidate, (size_t) info.st_size + 1);
-            if (++links > maxSymbolicLinks || !target.has_value())
+            if (++links > maxSymbolicLinks)
+                errno = ELOOP;
+            if (links > maxSymbolicLinks || !target.has_value())
                 return std::nullopt;
             if (target->starts_with ('/'))
                 resolved.clear();
@@ -245,7 +407,7 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
     // Saving through a symbolic link replaces what it points to and keeps the link.
     const auto destination = resolveSymbolicLinks (target);
     if (!destination.has_value())
-        return juce::Result::fail ("Could not replace the destination file.");
+        return failure ("Could not replace the destination file.", errno);
     const auto destinationPath = destination->getFullPathName();
 
     // Without a file there (or a folder on the way), the new file is made as for a new document,
@@ -256,32 +418,50 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
     {
         // A folder cannot be replaced by a file.
         if (S_ISDIR (info.st_mode))
-            return juce::Result::fail ("Could not replace the destination file.");
+            return failure ("Could not replace the destination file.", EISDIR);
         keptMode = info.st_mode & 07777;
     }
 
-    juce::TemporaryFile temporary (*destination);
-    const auto temporaryPath = temporary.getFile().getFullPathName();
+    // Where the folder cannot be read, nothing is tidied and its entries are not synced: the save
+    // itself needs no more than to write there.
+    const auto folderPath = destination->getParentDirectory().getFullPathName().toStdString();
+    const Descriptor folder { ::open (folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) };
+    const auto stem = temporaryStem (destination->getFileName().toStdString());
+    if (folder.fd >= 0)
+        removeLeftovers (folder.fd, stem);
+
     // Owner-only until it has the replaced file's bits, which are set before the first byte. A
     // new document gets what JUCE's streams would give it.
-    const Descriptor descriptor { ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                          keptMode.has_value() ? 0600 : 0644) };
-    if (descriptor.fd < 0)
-        return juce::Result::fail ("Could not open a temporary file for saving.");
-    if (keptMode.has_value() && ::fchmod (descriptor.fd, *keptMode) != 0)
-        return juce::Result::fail ("Could not replace the destination file.");
+    auto temporary = createTemporary (folderPath + "/" + stem, keptMode.has_value() ? 0600 : 0644);
+    if (temporary.failed())
+        return failure ("Could not open a temporary file for saving.", temporary.error);
+    if (keptMode.has_value() && ::fchmod (temporary.fd, *keptMode) != 0)
+    {
+        // A file system without modes (FAT through FUSE) sets none, and gives every file the same.
+        const auto error = errno;
+        struct stat made;
+        if (::fstat (temporary.fd, &made) != 0 || (made.st_mode & 07777) != *keptMode)
+            return failure ("Could not replace the destination file.", error);
+    }
 
     for (const auto piece : text)
-        if (!writeAll (descriptor.fd, piece))
-            return juce::Result::fail ("Could not write the document.");
+        if (!writeAll (temporary.fd, piece))
+            return failure ("Could not write the document.", errno);
     // As JUCE's stream flushes: its failure is the system's own message.
-    if (::fsync (descriptor.fd) != 0)
+    if (syncFile (temporary.fd) != 0)
         return juce::Result::fail (juce::String (std::strerror (errno)));
 
     // rename() replaces the name atomically; JUCE's replaceFileIn falls back to copying over the
     // target, which a failure can leave half written.
-    if (::rename (temporaryPath.toRawUTF8(), destinationPath.toRawUTF8()) != 0)
-        return juce::Result::fail ("Could not replace the destination file.");
+    if (::rename (temporary.path.c_str(), destinationPath.toRawUTF8()) != 0)
+        return failure ("Could not replace the destination file.", errno);
+    temporary.renamed = true;
+
+    // Until the folder is synced, a power cut can bring the old name back. The document stays
+    // unsaved then, for the user to save again; a file system that cannot sync folders has no
+    // such failure to report.
+    if (folder.fd >= 0 && syncFile (folder.fd) != 0 && errno != EINVAL && errno != EOPNOTSUPP)
+        return failure ("Could not write the document.", errno);
     return juce::Result::ok();
 }
 } // namespace kestrovane

@@ -150,8 +150,9 @@ void NodeText::readValue (FieldValue& value, int depth)
     switch (*p)
     {
         case '"':
-            value.kind = JsonKind::string;
             value.text = scanJsonString (p, end, value.decoded);
+            // As the parser's vars: a string with a NUL counts as none, where a string is wanted.
+            value.kind = holdsJsonNul (value.text, value.decoded) ? JsonKind::null : JsonKind::string;
             return;
         case '{':
         case '[':
@@ -409,7 +410,7 @@ void NodeText::readChildren (ListValue<juce::String>& children, int depth)
             return skip (own);
         }
         const auto text = scanJsonString (p, end, childScratch);
-        if (text.empty())
+        if (text.empty() || holdsJsonNul (text, childScratch))
             children.hold = false;
         // Once one fails the node is refused: the rest are only checked.
         if (!children.hold || cost.spent())

@@ -8,6 +8,7 @@
 #include "document/Json.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace kestrovane
@@ -146,8 +147,12 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
         return refuse ("The document is empty or exceeds the 64 MiB file limit.");
     if (!isWellFormedUtf8 (data, size))
         return refuse ("The document must contain UTF-8 JSON text.");
+    // Windows editors start their UTF-8 with a byte-order mark; places in the text are counted after it.
+    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+        data += 3, size -= 3;
     // A text that parses is flat exactly when it is an object, as the parser keeps the same depth
     // limit: the scan for flatness runs only to tell which sentence a text that does not parse gets.
+    // One cut short is told where it ends, as the parser says it; it is no file of another kind.
     const auto* first =
         std::find_if_not (data, data + size, [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
     if (first == data + size || *first != '{')
@@ -159,7 +164,7 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
     juce::var document;
     StreamedNodes streamed (size, budget);
     if (auto parsed = parseJson (data, size, streamed.documentSchema(), document, &budget); parsed.failed())
-        return isFlatJsonObject (data, size) ? parsed : refuseAsNotFlat();
+        return scanFlatJsonObject (data, size) != FlatScan::other ? parsed : refuseAsNotFlat();
     if (budget.exceeded)
         return refuseForMemory();
 

@@ -117,6 +117,11 @@ bool isFlatJsonObject (const juce::String& text)
 
 bool isFlatJsonObject (const char* text, size_t size)
 {
+    return scanFlatJsonObject (text, size) == FlatScan::flat;
+}
+
+FlatScan scanFlatJsonObject (const char* text, size_t size)
+{
     // Bytes stand for code points here: every character that matters is ASCII, and the bytes of
     // a longer UTF-8 sequence are never ASCII.
     auto opened = false, closed = false;
@@ -128,7 +133,7 @@ bool isFlatJsonObject (const char* text, size_t size)
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
             continue;
         if (closed || (!opened && c != '{'))
-            return false;
+            return FlatScan::other;
 
         if (c == '"')
         {
@@ -137,24 +142,24 @@ bool isFlatJsonObject (const char* text, size_t size)
                 if (text[i] == '\\')
                     ++i;
             if (i >= size)
-                return false;
+                return FlatScan::endsInside;
         }
         else if (c == '{' || c == '[')
         {
             if (depth == 8)
-                return false;
+                return FlatScan::other;
             stack[depth++] = c;
             opened = true;
         }
         else if (c == '}' || c == ']')
         {
             if (depth == 0 || stack[depth - 1] != (c == '}' ? '{' : '['))
-                return false;
+                return FlatScan::other;
             if (--depth == 0)
                 closed = true;
         }
     }
-    return closed;
+    return closed ? FlatScan::flat : opened ? FlatScan::endsInside : FlatScan::other;
 }
 
 std::optional<int> readInt (const juce::var& value)

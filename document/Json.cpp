@@ -75,7 +75,8 @@ private:
             case '"':
             {
                 const auto text = scanJsonString (p, end, scratch);
-                if (!builds (build))
+                // A kept string with a NUL is no string: it would be cut there.
+                if (!builds (build) || holdsJsonNul (text, scratch))
                     return {};
                 if (text.empty())
                     return juce::String();
@@ -123,8 +124,10 @@ private:
         }
 
         const auto readName = [&] {
-            return scanJsonName (p, end, scratch,
-                                 [content] (std::string_view name) { return findKey (content, name); });
+            return scanJsonName (p, end, scratch, [this, content] (std::string_view name) {
+                // A name with a NUL is none the schema has: no identifier holds one.
+                return holdsJsonNul (name, scratch) ? nullptr : findKey (content, name);
+            });
         };
         walkJsonObject (p, end, depth, readName, [&] (const JsonSchema::Key* key, int own) {
             const auto keeps = properties != nullptr && key != nullptr && builds (true) &&
@@ -197,7 +200,8 @@ private:
     // The schema's entry for a property name, or null for a name to drop.
     static const JsonSchema::Key* findKey (const JsonSchema* content, std::string_view name)
     {
-        if (content == nullptr)
+        // The name holds no NUL, so a match of its bytes ends no later than the key's text.
+        if (content == nullptr || name.empty())
             return nullptr;
         for (const auto& key : content->keys)
         {

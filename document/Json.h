@@ -77,10 +77,11 @@ struct JsonBudget
 
 /*  Parses `length` bytes of well-formed UTF-8 without NUL bytes into `result`: objects become
     juce::DynamicObject vars, integers of at most 18 digits int vars (int64 beyond the int range),
-    every number with a fraction or exponent a double var, parsed exactly. Only the property names
-    in the schema are kept (so hostile files cannot grow JUCE's identifier pool); a repeated name
-    keeps its last value. A failure reads like JUCE's ("line:column: error: message"); running
-    out of the budget is no failure of the parse.
+    every other number a double var, parsed exactly. Only the property names in the schema are
+    kept (so hostile files cannot grow JUCE's identifier pool); a repeated name keeps its last
+    value. A string that decodes to a NUL (an escape) becomes a void var, as a juce::String would
+    end there. A failure reads like JUCE's ("line:column: error: message"); running out of the
+    budget is no failure of the parse.
 */
 juce::Result parseJson (const char* text, size_t length, const JsonSchema& schema, juce::var& result,
                         JsonBudget* budget = nullptr);

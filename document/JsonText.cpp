@@ -25,8 +25,6 @@ std::uint32_t scanCodeUnit (const char*& p, const char* end)
 std::uint32_t scanEscapedCodePoint (const char*& p, const char* end, const char* escape)
 {
     const auto first = scanCodeUnit (p, end);
-    if (first == 0)
-        throwJsonFault ("Escaped NUL character in string", escape);
     if (first < 0xD800 || first > 0xDFFF)
         return first;
     if (first >= 0xDC00)
@@ -232,7 +230,8 @@ JsonNumber scanJsonNumber (const char*& p, const char* end)
         const auto value = (double) mantissa / powers[fractionDigits];
         return { true, *first == '-' ? -value : value, 0 };
     }
-    if (isDouble)
+    // More digits than an int64 surely holds: the nearest double, as JavaScript writes 8e19.
+    if (isDouble || integerDigits > 18)
     {
         // Correctly rounded, subnormals included; a value beyond the double range is refused.
         double value = 0.0;
@@ -243,8 +242,6 @@ JsonNumber scanJsonNumber (const char*& p, const char* end)
     }
 
     // 18 digits stay below 2^63, so the sum cannot overflow.
-    if (integerDigits > 18)
-        throwJsonFault ("Integer literal too long", first);
     std::int64_t magnitude = 0;
     for (const auto* d = digits; d != p; ++d)
         magnitude = magnitude * 10 + (*d - '0');

@@ -93,8 +93,9 @@ inline void skipJsonBlanks (const char*& p, const char* end)
 std::string_view scanEscapedJsonString (const char* run, const char*& p, const char* end, std::string& scratch);
 
 /*  The string whose opening quote is at p, decoded: a view of the text itself, or of `scratch`
-    when it has escapes (valid until `scratch` changes). Escaped NULs and lone surrogates are
-    faults.
+    when it has escapes (valid until `scratch` changes). Lone surrogates are faults; an escaped
+    NUL is JSON like any other character, for the caller to refuse where it keeps the text
+    (see holdsJsonNul).
 */
 inline std::string_view scanJsonString (const char*& p, const char* end, std::string& scratch)
 {
@@ -116,8 +117,17 @@ inline std::string_view scanJsonString (const char*& p, const char* end, std::st
     return scanEscapedJsonString (run, p, end, scratch);
 }
 
-// An integer of at most 18 digits (no fraction, no exponent), or any other number as the
-// nearest double; beyond the double range, a fault.
+/*  Whether a string that scanJsonString decoded into `scratch` holds a NUL, which a juce::String
+    cannot: it would end the text there. Only escapes make one, so a view of the file's own text
+    is never searched.
+*/
+inline bool holdsJsonNul (std::string_view text, const std::string& scratch)
+{
+    return text.data() == scratch.data() && text.find ('\0') != std::string_view::npos;
+}
+
+// An integer of at most 18 digits (no fraction, no exponent), or any other number, longer
+// integers included, as the nearest double; beyond the double range, a fault.
 struct JsonNumber
 {
     bool isDouble;
@@ -132,16 +142,13 @@ void scanJsonLiteral (const char*& p, const char* end, std::string_view word);
 // Checks the value at p, building nothing; `depth` is the nesting of what holds it.
 void skipJsonValue (const char*& p, const char* end, int depth);
 
-// The property name at p (its opening quote), as `classify` knows it; an empty name is a fault.
+// The property name at p (its opening quote), as `classify` knows it. Any string is a name, the
+// empty one and those with a NUL included: no reader uses them, so they classify as unknown.
 // The name is classified before its value is read, as the value may reuse `scratch`.
 template <typename Classify>
 auto scanJsonName (const char*& p, const char* end, std::string& scratch, Classify classify)
 {
-    const auto* at = p;
-    const auto text = scanJsonString (p, end, scratch);
-    if (text.empty())
-        throwJsonFault ("Invalid property name", at);
-    return classify (text);
+    return classify (scanJsonString (p, end, scratch));
 }
 
 /*  The object at p (its '{'), held at `depth`: for each property, `readName()` reads its name at

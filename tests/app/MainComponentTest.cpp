@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 #include "app/MainLayout.h"
+#include "document/DocumentFileAccess.h"
 #include "tests/app/EditorHarness.h"
 #include "tests/app/ScreenCapture.h"
 #include "tests/app/Screenshots.h"
@@ -780,6 +781,42 @@ TEST (MainComponentDialogs, QuestionBoxShowsOverTheWorkspace)
         pumpMessages (50);
     }
     Theme::setMode (Theme::ThemeMode::light);
+}
+
+// A save that fails says which step failed and why the system refused it, in the warning box read back from the
+// screen in both appearances; the document stays unsaved.
+TEST (MainComponentDialogs, AFailedSaveSaysWhyInTheWarningBox)
+{
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        Editor editor;
+        auto& document = editor.document();
+        ASSERT_TRUE (document.save (folder.getFile().getChildFile ("full.inflexion")).wasOk());
+        document.addInflexion ({ 3.0, 0.0, 0.0 }, {}, 0.0);
+        // A disk with no room left from the first byte.
+        fileAccessSeam().write = [] (int, const char*, size_t) -> long {
+            errno = ENOSPC;
+            return -1;
+        };
+        editor.impl().saveDocument (false, {});
+        fileAccessSeam() = {};
+        ASSERT_TRUE (pumpUntil ([] { return findShowing<juce::AlertWindow>() != nullptr; }, 5000));
+        auto* box = findShowing<juce::AlertWindow>();
+        EXPECT_EQ (box->getName(), "Kestrovane");
+        EXPECT_EQ (box->getDescription(), "Kestrovane. Could not write the document. No space left on device.");
+        EXPECT_TRUE (document.hasUnsavedChanges());
+        pumpMessages (400);
+        const auto screen = captureScreen (box->getScreenBounds());
+        ASSERT_TRUE (screen.isValid());
+        saveScreenshot (screen, "app-save-failure-box-" + appearanceName (mode) + ".png");
+        findButton (*box, "OK")->triggerClick();
+        pumpMessages (50);
+    }
+    Theme::setMode (Theme::ThemeMode::light);
+    folder.getFile().deleteRecursively();
 }
 
 // JUCE's own file chooser, a desktop window without a look-and-feel of its own, in the editor's appearance: its

@@ -1,6 +1,7 @@
 #include "tests/document/DocumentSamples.h"
 
 #include "document/DocumentKeys.h"
+#include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
 #include "document/Placement.h"
 
@@ -163,6 +164,13 @@ juce::var nodeWithId (const juce::var& document, const juce::String& id)
 std::string textOf (const juce::var& document)
 {
     return formatDocumentJson (document);
+}
+
+Read readText (const std::string& text)
+{
+    Read read;
+    read.result = readDocumentBytes (text.data(), text.size(), read.rootId, read.nodes, &read.view);
+    return read;
 }
 
 const std::vector<MessageCase>& messageCases()

@@ -3,6 +3,7 @@
 #include "document/Document.h"
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +41,16 @@ const std::vector<MessageCase>& messageCases();
 
 // The text the writer makes of a document object.
 std::string textOf (const juce::var& document);
+
+// What the reader makes of a text: its result, and on success the tree and the view.
+struct Read
+{
+    juce::Result result = juce::Result::ok();
+    juce::String rootId;
+    Document::NodeMap nodes;
+    std::optional<DocumentView> view;
+};
+Read readText (const std::string& text);
 
 // A random valid tree of up to `maxNodes` nodes with hard numbers (exactly touching spheres,
 // values at their limits, subnormals), mirrors, edges and names with escapes and emoji; and a

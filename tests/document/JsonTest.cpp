@@ -179,8 +179,8 @@ TEST (Json, ParsesOnlyStrictJson)
         { R"({"a": 0x10})", "1:8: error: Syntax error in number" },
         { R"({"a": 123456789012345678})", "" },
         { R"({"a": -123456789012345678})", "" },
-        { R"({"a": 1234567890123456789})", "1:7: error: Integer literal too long" },
-        { R"({"a": 18446744073709551619})", "1:7: error: Integer literal too long" },
+        { R"({"a": 1234567890123456789})", "" },
+        { R"({"a": 18446744073709551619})", "" },
         { R"({"a": 1e400})", "1:7: error: Number out of range" },
         { R"({"a": -1e-400})", "1:7: error: Number out of range" },
         { R"({"a": "\x"})", "1:8: error: Invalid escape sequence" },
@@ -188,10 +188,10 @@ TEST (Json, ParsesOnlyStrictJson)
         { R"({"a": "\ud83d"})", "1:14: error: Expected UTF-16 low surrogate" },
         { R"({"a": "\ud83d\u0041"})", "1:14: error: Expected UTF-16 low surrogate" },
         { R"({"a": "\ude00"})", "1:8: error: Invalid UTF-16 escape sequence" },
-        { R"({"a": "\u0000"})", "1:8: error: Escaped NUL character in string" },
+        { R"({"a": "\u0000"})", "" },
         { "{\"a\": \"tab\there\"}", "1:11: error: Unescaped control character in string" },
         { R"({"a": tru})", "1:7: error: Syntax error" },
-        { R"({"": 1})", "1:2: error: Invalid property name" },
+        { R"({"": 1})", "" },
         { R"({"a" 1})", "1:6: error: Expected ':'" },
         { R"({"a": 1 "b": 2})", "1:9: error: Expected ',' or '}'" },
         { R"([1 2])", "1:4: error: Expected ',' or ']'" },
@@ -217,8 +217,9 @@ TEST (Json, DeepNestingHiddenFromAQuoteCountingScanIsRefused)
 {
     // Single quotes around double quotes hide these brackets from a scan that knows only double
     // quotes; a recursive parser that took them would run out of stack.
-    const std::string text =
-        "{\"a\": '\"', \"b\": " + std::string (200000, '[') + std::string (200000, ']') + ", \"c\": '\"'}";
+    // Appended in place: GCC 12 warns of bounds it misreads in the concatenation of temporaries.
+    std::string text = "{\"a\": '\"', \"b\": ";
+    text.append (200000, '[').append (200000, ']').append (", \"c\": '\"'}");
     EXPECT_EQ (errorOf (text), "1:7: error: Syntax error");
 }
 
@@ -251,5 +252,33 @@ TEST (Json, KeepsOnlyTheListedNamesAndTheLastOfARepeatedOne)
     ASSERT_EQ (properties.size(), 2);
     EXPECT_EQ ((int) result["a"], 4);
     EXPECT_EQ (result["b"].getDynamicObject()->getProperties().size(), 1);
+}
+
+// Other writers' numbers: an integer too long for an int64 is the nearest double.
+TEST (Json, LongIntegersAreTheNearestDoubles)
+{
+    juce::var result;
+    ASSERT_TRUE (
+        parse (R"({"a": [1234567890123456789, -18446744073709551619, 80000000000000000000]})", result).wasOk());
+    const auto& a = result["a"];
+    EXPECT_TRUE (a[0].isDouble() && (double) a[0] == 1234567890123456789.0);
+    EXPECT_TRUE (a[1].isDouble() && (double) a[1] == -18446744073709551619.0);
+    EXPECT_TRUE (a[2].isDouble() && (double) a[2] == 8e19);
+}
+
+// An empty name and a name with a NUL are names no schema holds; a kept string with a NUL is void,
+// as a juce::String would end at the NUL.
+TEST (Json, NulsAndEmptyNamesAreNeverKeptAsText)
+{
+    juce::var result;
+    ASSERT_TRUE (
+        parse (R"({"a": "x\u0000y", "b": ["\u0000", "\u0041"], "": 1, "c\u0000": 2, "c": {"a": "\u0000z"}})", result)
+            .wasOk());
+    EXPECT_TRUE (result["a"].isVoid());
+    EXPECT_TRUE (result["b"][0].isVoid());
+    EXPECT_EQ (result["b"][1], juce::var ("A"));
+    EXPECT_TRUE (result["c"]["a"].isVoid());
+    EXPECT_EQ (result.getDynamicObject()->getProperties().size(), 3);
+    EXPECT_EQ (result["c"].getDynamicObject()->getProperties().size(), 1);
 }
 } // namespace kestrovane

@@ -18,26 +18,13 @@ namespace
 {
 using testing::eraseField;
 using testing::nodeWithId;
+using testing::Read;
+using testing::readText;
 using testing::sampleDocumentVar;
 using testing::setField;
 using testing::textOf;
 
 const DocumentKeys& k = documentKeys();
-
-struct Read
-{
-    juce::Result result = juce::Result::ok();
-    juce::String rootId;
-    Document::NodeMap nodes;
-    std::optional<DocumentView> view;
-};
-
-Read readText (const std::string& text)
-{
-    Read read;
-    read.result = readDocumentBytes (text.data(), text.size(), read.rootId, read.nodes, &read.view);
-    return read;
-}
 
 Read readMutated (const std::function<void (juce::var&)>& mutate, int version = 3)
 {
@@ -107,19 +94,19 @@ TEST (Reader, RefusesTextThatIsNoFlatDocument)
         { "{\"a\": \"\x80\"}", "The document must contain UTF-8 JSON text." },
         { "{\"a\": \"\xe2\x82\"}", "The document must contain UTF-8 JSON text." },
         { "{\"a\": \"\xf5\x80\x80\x80\"}", "The document must contain UTF-8 JSON text." },
-        { "\xef\xbb\xbf" + valid, "Expected a flat Inflexion JSON document." },
+        { "\xef\xbb\xbf" + valid, "" },
         { "[1, 2, 3]", "Expected a flat Inflexion JSON document." },
         { "{} {}", "Expected a flat Inflexion JSON document." },
         { valid + " x", "Expected a flat Inflexion JSON document." },
         { "{\"a\": [}", "Expected a flat Inflexion JSON document." },
-        { "{\"a\": \"open}", "Expected a flat Inflexion JSON document." },
+        { "{\"a\": \"open}", "1:13: error: Unexpected EOF in string constant" },
         { "\f{}", "Expected a flat Inflexion JSON document." },
         { nested (9), "Expected a flat Inflexion JSON document." },
         { nested (8), "Unsupported Inflexion format or version." },
         { "{\"a\": \"[[[[[[[[[\\\"]]]]]]]]]\"}", "Unsupported Inflexion format or version." },
         { " \r\n\t" + valid + "\r\n ", "" },
         { "{'a': 1}", "1:2: error: Expected a property name in double-quotes" },
-        { "{\"version\": 18446744073709551619}", "1:13: error: Integer literal too long" },
+        { "{\"version\": 18446744073709551619}", "Unsupported Inflexion format or version." },
     };
     for (const auto& c : cases)
     {

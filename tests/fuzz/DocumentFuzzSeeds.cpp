@@ -34,6 +34,23 @@ int main (int argc, char** argv)
         write ("refused-" + juce::String (index++), testing::textOf (document));
     }
 
+    // What other tools write: a byte-order mark, a long integer, names the reader does not use.
+    const auto replaced = [] (std::string text, const std::string& from, const std::string& to) {
+        for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
+            text.replace (at, from.size(), to);
+        return text;
+    };
+    write ("foreign-bom", "\xef\xbb\xbf" + testing::textOf (testing::sampleDocumentVar()));
+    {
+        auto document = testing::sampleDocumentVar();
+        testing::setField (document["view"], "pan", juce::Array<juce::var> { juce::var ("@X@"), juce::var (-20.0) });
+        testing::setField (document, "@E@", "@N@");
+        write ("foreign-values",
+               replaced (replaced (replaced (testing::textOf (document), "\"@X@\"", "80000000000000000000"), "\"@E@\"",
+                                   "\"\""),
+                         "@N@", "\\u0000"));
+    }
+
     std::mt19937_64 random (1);
     for (int i = 0; i < 20; ++i)
     {
@@ -47,6 +64,8 @@ int main (int argc, char** argv)
         dictionary << "\"\\\"" << key.toString() << "\\\"\"\n";
     for (const auto* word : { "Kestrovane.Inflexion", "inflexion", "axis", "edge", "none" })
         dictionary << "\"\\\"" << word << "\\\"\"\n";
+    for (const auto* token : { "\"\\xef\\xbb\\xbf\"", "\"\\\\u0000\"", "\"\\\"\\\"\"", "\"80000000000000000000\"" })
+        dictionary << token << "\n";
     folder.getSiblingFile (folder.getFileName() + ".dict").replaceWithText (dictionary);
     return 0;
 }

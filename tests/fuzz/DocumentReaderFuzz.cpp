@@ -1,9 +1,10 @@
 // Arbitrary bytes into the document reader: it must refuse or accept without crashing, hanging
 // or undefined behaviour. What it accepts, from a file of any version, must also survive the
 // writer: written again in either layout, it reads back to the same tree and view, and writes the
-// same text. The reader reads its nodes straight from the text, and the parser of vars judges
-// what is JSON: where that parser refuses a text, the reader gives its message (or says the text
-// is no flat document); where it parses, the reader gives no parse error.
+// same text. The reader reads its nodes straight from the text, and the parser of vars, keeping
+// nothing, judges what is JSON (an empty name, an escaped NUL and a long integer included): where
+// that parser refuses a text, the reader gives its message, or says the text is no flat document
+// where the scan finds it could never be one; where it parses, the reader gives no parse error.
 
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -25,11 +27,19 @@ using namespace kestrovane;
 void checkParseErrors (const char* text, size_t size, const juce::String& answer)
 {
     const auto isParseError = answer.contains (": error: ");
+    if (size < 1 || size > maxDocumentBytes || !isWellFormedUtf8 (text, size))
+    {
+        if (isParseError)
+            fail ("a parse error for a text the parser never saw");
+        return;
+    }
+    // A byte-order mark is passed over, and places are counted after it.
+    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+        text += 3, size -= 3;
     const auto* first = text;
     while (first != text + size && (*first == ' ' || *first == '\t' || *first == '\n' || *first == '\r'))
         ++first;
-    if (size < 1 || size > maxDocumentBytes || !isWellFormedUtf8 (text, size) || first == text + size ||
-        *first != '{')
+    if (first == text + size || *first != '{')
     {
         if (isParseError)
             fail ("a parse error for a text the parser never saw");
@@ -37,10 +47,21 @@ void checkParseErrors (const char* text, size_t size, const juce::String& answer
     }
     juce::var ignored;
     const auto parsed = parseJson (text, size, std::span<const juce::Identifier>(), ignored);
-    if (parsed.wasOk() && isParseError)
-        fail ("a parse error for a text that parses");
-    if (parsed.failed() && answer != parsed.getErrorMessage() && answer != "Expected a flat Inflexion JSON document.")
-        fail ("no parse error, or another one, for a text that does not parse");
+    const auto scan = scanFlatJsonObject (text, size);
+    if (parsed.wasOk())
+    {
+        if (isParseError)
+            fail ("a parse error for a text that parses");
+        if (scan != FlatScan::flat)
+            fail ("an object that parses is no flat object to the scan");
+        return;
+    }
+    // One cut short, or with a fault before its end, gets the parser's sentence; one that could
+    // never be a flat object is said to be none.
+    const auto expected =
+        scan == FlatScan::other ? juce::String ("Expected a flat Inflexion JSON document.") : parsed.getErrorMessage();
+    if (answer != expected)
+        fail ("a text that does not parse gets another sentence than its own");
 }
 
 void checkRoundTrip (const juce::String& rootId, const Document::NodeMap& nodes,

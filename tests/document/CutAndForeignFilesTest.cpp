@@ -1,0 +1,224 @@
+#include "document/DocumentKeys.h"
+#include "document/DocumentReader.h"
+#include "document/Json.h"
+#include "tests/document/DocumentSamples.h"
+
+#include <gtest/gtest.h>
+
+// What a cut copy and the files of other tools get: the place where a cut text ends, and the
+// forms of JSON that other writers use and the writer does not.
+
+namespace kestrovane
+{
+namespace
+{
+using testing::nodeWithId;
+using testing::Read;
+using testing::readText;
+using testing::sampleDocumentVar;
+using testing::setField;
+using testing::textOf;
+
+const DocumentKeys& k = documentKeys();
+const char* const notFlat = "Expected a flat Inflexion JSON document.";
+const std::string bom = "\xef\xbb\xbf";
+
+// What the parser says of a text that is no JSON.
+juce::String parseErrorOf (const std::string& text)
+{
+    juce::var ignored;
+    return parseJson (text.data(), text.size(), std::span<const juce::Identifier>(), ignored).getErrorMessage();
+}
+
+std::string replaced (std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
+        text.replace (at, from.size(), to);
+    return text;
+}
+
+// The sample's text with marker strings set by `mark` replaced by JSON text: "@NUL@" inside a string
+// becomes an escaped NUL, the string "@EMPTY@" an empty string, and "@TEXT@" the literal `literal`.
+std::string sampleWith (const std::function<void (juce::var&)>& mark, const std::string& literal = {}, int version = 3)
+{
+    auto document = sampleDocumentVar (version);
+    mark (document);
+    auto text = replaced (textOf (document), "@NUL@", "\\u0000");
+    text = replaced (text, "\"@EMPTY@\"", "\"\"");
+    return replaced (text, "\"@TEXT@\"", literal);
+}
+
+void expectSample (const Read& read)
+{
+    ASSERT_TRUE (read.result.wasOk()) << read.result.getErrorMessage();
+    EXPECT_EQ (read.rootId, "a-root");
+    EXPECT_EQ (read.nodes, testing::sampleState().nodes);
+    EXPECT_EQ (read.view, testing::sampleView());
+}
+} // namespace
+
+// A copy cut short, wherever it stops, is told where the text ended, as the parser says it; it is
+// never called a file of the wrong kind.
+TEST (CutAndForeignFiles, ACutDocumentGetsTheParsersSentence)
+{
+    // Every place of one document; every seventh of another, after a byte-order mark.
+    const std::pair<std::string, size_t> texts[] = { { textOf (sampleDocumentVar()), 1 },
+                                                     { bom + textOf (sampleDocumentVar (1)), 7 } };
+    for (const auto& [whole, stride] : texts)
+    {
+        const auto start = whole.starts_with (bom) ? bom.size() + 1 : 1;
+        for (auto size = start; size < whole.size(); size += stride)
+        {
+            const auto cut = whole.substr (0, size);
+            SCOPED_TRACE (cut.substr (cut.size() - std::min<size_t> (cut.size(), 30)));
+            const auto expected = parseErrorOf (cut.substr (start - 1));
+            ASSERT_TRUE (expected.contains (": error: "));
+            ASSERT_EQ (readText (cut).result.getErrorMessage(), expected);
+        }
+    }
+
+    // Where it ends, by line and column.
+    EXPECT_EQ (readText ("{\r\n  \"format\": \"Kest").result.getErrorMessage(),
+               "2:18: error: Unexpected EOF in string constant");
+    EXPECT_EQ (readText ("{\"nodes\": [{\"id\": \"a\"}, {").result.getErrorMessage(),
+               "1:25: error: Unexpected EOF in object declaration");
+    // A fault before the cut is the first the parser meets.
+    EXPECT_EQ (readText ("{\"a\": x, \"b\": [").result.getErrorMessage(), "1:7: error: Syntax error");
+}
+
+// Complete JSON of another shape keeps its sentence, and so does a text that could never have
+// been a document, cut or not.
+TEST (CutAndForeignFiles, OtherShapesAreNoFlatDocument)
+{
+    for (const std::string& text :
+         std::vector<std::string> { "7", "\"text\"", "null", "[1, 2]", "[{\"a\": 1}]", "[1, 2", "{} {}", "{} {",
+                                    "{\"a\": [}", bom, bom + bom + "{}", " " + bom + "{}", "\f{}" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_EQ (readText (text).result.getErrorMessage(), notFlat);
+    }
+}
+
+// Windows editors put a byte-order mark first; the text after it is read as if it were not there.
+TEST (CutAndForeignFiles, ALeadingByteOrderMarkIsSkipped)
+{
+    expectSample (readText (bom + textOf (sampleDocumentVar())));
+    expectSample (readText (bom + "\r\n" + textOf (sampleDocumentVar()) + "\r\n"));
+    EXPECT_EQ (readText (bom + "{\"a\": x}").result.getErrorMessage(), "1:7: error: Syntax error");
+    EXPECT_EQ (readText (bom + "{}").result.getErrorMessage(), "Unsupported Inflexion format or version.");
+}
+
+// JavaScript writes large whole doubles without a fraction: such a literal is the nearest double,
+// held to the range of its field as any number is.
+TEST (CutAndForeignFiles, LongIntegerLiteralsAreNumbers)
+{
+    using V = juce::var;
+    const auto pan = [] (V& d) { setField (d[k.view], k.pan, juce::Array<V> { V ("@TEXT@"), V (-20.0) }); };
+    struct Case
+    {
+        const char* what;
+        std::function<void (V&)> mark;
+        const char* literal;
+        int version;
+        const char* message;
+        double panX;
+    };
+    const Case cases[] = {
+        { "pan 8e19", pan, "80000000000000000000", 3, "", 8e19 },
+        { "pan -8e19", pan, "-80000000000000000000", 3, "", -8e19 },
+        { "pan of 19 digits", pan, "1234567890123456789", 3, "", 1234567890123456789.0 },
+        { "pan 9e19", pan, "90000000000000000000", 3, "Invalid workspace view, camera or local references.", 0 },
+        { "unknown field", [] (V& d) { setField (d, "comment", "@TEXT@"); }, "123456789012345678901234567890", 3, "",
+          10.0 },
+        { "radius", [] (V& d) { setField (nodeWithId (d, "d-free"), k.radius, "@TEXT@"); }, "10000000000000000000", 3,
+          "Invalid inflexion radius.", 0 },
+        { "version", [] (V& d) { setField (d, k.version, "@TEXT@"); }, "30000000000000000000", 3,
+          "Unsupported Inflexion format or version.", 0 },
+        { "style", [] (V& d) { setField (nodeWithId (d, "d-free")[k.properties], k.style, "@TEXT@"); },
+          "10000000000000000000", 3, "Invalid node identity, geometry or properties.", 0 },
+        { "axis step", [] (V& d) { setField (nodeWithId (d, "b-attached"), k.axisStep, "@TEXT@"); },
+          "60000000000000000000", 1, "Invalid legacy integer axis step.", 0 },
+        { "position",
+          [] (V& d) {
+              setField (nodeWithId (d, "d-free"), k.position, juce::Array<V> { V (0), V ("@TEXT@"), V (0) });
+          },
+          "50000000000000000000", 3, "A node has an invalid parent, position or axis attachment.", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto read = readText (sampleWith (c.mark, c.literal, c.version));
+        EXPECT_EQ (read.result.getErrorMessage(), juce::String (c.message));
+        if (read.result.wasOk())
+        {
+            ASSERT_TRUE (read.view.has_value());
+            EXPECT_EQ (read.view->pan.x, c.panX);
+        }
+    }
+
+    // Beyond the range of a double, as 1e400 is.
+    const auto huge = sampleWith (pan, "1" + std::string (400, '0'));
+    EXPECT_EQ (readText (huge).result.getErrorMessage(), parseErrorOf (huge));
+    EXPECT_TRUE (parseErrorOf (huge).endsWith (": error: Number out of range"));
+}
+
+// An empty name or an escaped NUL is JSON: where the reader keeps nothing of it, it is passed over;
+// a string the reader would keep cannot hold a NUL, and the field that holds it is refused.
+TEST (CutAndForeignFiles, EmptyNamesAndNulsCountOnlyWhereTheyAreKept)
+{
+    using V = juce::var;
+    const auto d = [] (V& document, const char* id) { return nodeWithId (document, id); };
+    const std::function<void (V&)> passedOver[] = {
+        [] (V& doc) { setField (doc, "@EMPTY@", 1); },
+        [] (V& doc) {
+            auto* extra = new juce::DynamicObject();
+            extra->setProperty ("@EMPTY@", "@NUL@");
+            extra->setProperty ("list", juce::Array<V> { V ("@NUL@"), V (new juce::DynamicObject()) });
+            setField (doc, "extra", V (extra));
+        },
+        [] (V& doc) { setField (doc, "root@NUL@", "nobody"); },
+        [&] (V& doc) { setField (d (doc, "d-free"), "@EMPTY@", "x"); },
+        [&] (V& doc) { setField (d (doc, "d-free"), "note", "a@NUL@b"); },
+        [&] (V& doc) { setField (d (doc, "d-free"), "id@NUL@", "other"); },
+        [&] (V& doc) { setField (d (doc, "e-inner")[k.properties], "@EMPTY@", "@NUL@"); },
+        [&] (V& doc) { setField (d (doc, "d-free")[k.axes][0], "hint", "@NUL@"); },
+        [&] (V& doc) { setField (d (doc, "a-root")[k.edges][0], "@EMPTY@", 2); },
+        [] (V& doc) { setField (doc[k.view], "@EMPTY@", 1); },
+        [] (V& doc) { setField (doc[k.view], "note@NUL@", "@NUL@"); },
+        [] (V& doc) { setField (doc[k.view][k.selection], "@EMPTY@", "@NUL@"); },
+    };
+    for (size_t i = 0; i < std::size (passedOver); ++i)
+    {
+        SCOPED_TRACE (i);
+        expectSample (readText (sampleWith (passedOver[i])));
+    }
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (V&)> mark;
+        const char* message;
+    };
+    const Case kept[] = {
+        { "format", [] (V& doc) { setField (doc, k.format, "Kestrovane.Inflexion@NUL@"); },
+          "Unsupported Inflexion format or version." },
+        { "node id", [&] (V& doc) { setField (d (doc, "e-inner"), k.id, "e-inner@NUL@"); },
+          "Invalid node identity, geometry or properties." },
+        { "node name", [&] (V& doc) { setField (d (doc, "e-inner")[k.properties], k.name, "a@NUL@b"); },
+          "Invalid node identity, geometry or properties." },
+        { "child", [&] (V& doc) { d (doc, "d-free")[k.children].getArray()->set (0, "e-inner@NUL@"); },
+          "Child references must be nonempty strings." },
+        { "axis label", [&] (V& doc) { setField (d (doc, "d-free")[k.axes][0], k.radiusLabel, "@NUL@"); },
+          "Invalid axis radius label." },
+        { "edge end", [&] (V& doc) { setField (d (doc, "a-root")[k.edges][0], k.to, "d-free@NUL@"); },
+          "Invalid edge identity, endpoints or properties." },
+        { "view anchor", [] (V& doc) { setField (doc[k.view], k.anchor, "e-inner@NUL@"); },
+          "Invalid workspace view, camera or local references." },
+    };
+    for (const auto& c : kept)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (readText (sampleWith (c.mark)).result.getErrorMessage(), juce::String (c.message));
+    }
+}
+} // namespace kestrovane
