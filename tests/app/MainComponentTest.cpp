@@ -962,9 +962,21 @@ TEST (MainComponentMenus, TheAppearanceMenusShowTheCurrentMode)
         auto& wheel = impl.themeSelect->getSelect().getWheel();
         ASSERT_TRUE (pumpUntil ([&] { return wheel.isVisible(); }, 3000));
         EXPECT_EQ (wheel.getCaption(), mode == Theme::ThemeMode::dark ? "Dark" : "Light");
-        pumpMessages (400);
-        saveScreenshot (captureScreen (editor.window->getScreenBounds()),
-                        "app-appearance-in-window-" + appearanceName (mode) + ".png");
+        // The menu and its wheel are drawn through the workspace's frames: the picture once two grabs agree.
+        juce::Image shot;
+        pumpUntil (
+            [&] {
+                pumpMessages (300);
+                auto now = captureScreen (editor.window->getScreenBounds());
+                auto same = shot.isValid() && now.isValid() && shot.getBounds() == now.getBounds();
+                for (int y = 0; same && y < now.getHeight(); y += 2)
+                    for (int x = 0; same && x < now.getWidth(); x += 2)
+                        same = now.getPixelAt (x, y) == shot.getPixelAt (x, y);
+                shot = now;
+                return same;
+            },
+            8000);
+        saveScreenshot (shot, "app-appearance-in-window-" + appearanceName (mode) + ".png");
         impl.commandManager.invokeDirectly (CommandIDs::systemAppearance, false);
         EXPECT_TRUE (pumpUntil ([&] { return wheel.getCaption() == "System"; }, 3000)) << wheel.getCaption();
         // Back to light, as the other tests keep the saved appearance.
