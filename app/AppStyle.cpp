@@ -61,8 +61,7 @@ void AppStyle::applyThemeColours()
     const auto selection = accent.withAlpha (0.3f);
     setColour (juce::CaretComponent::caretColourId, strong);
     setColour (juce::PopupMenu::highlightedTextColourId, strong);
-    // Selected text in the full ink: the dark accent's highlight is bright, and the strong ink reads barely 4.7:1 on
-    // it.
+    // The dark accent's highlight is bright: the strong ink reads only 4.7:1 on it, so selected text takes full ink.
     setColour (juce::TextEditor::highlightedTextColourId, Theme::text());
     setColour (juce::Slider::textBoxHighlightColourId, selection);
     setColour (juce::ToggleButton::textColourId, strong);
