@@ -7,6 +7,12 @@ namespace kestrovane
 namespace
 {
 const juce::Colour clear { 0x00000000 };
+
+// As wide as JUCE makes an item's icon (or tick) slot for a row of that height.
+int tickColumnWidth (int rowHeight)
+{
+    return juce::roundToInt ((float) (rowHeight - 2) / 1.3f);
+}
 } // namespace
 
 AppStyle::AppStyle()
@@ -55,7 +61,8 @@ void AppStyle::applyThemeColours()
     const auto selection = accent.withAlpha (0.3f);
     setColour (juce::CaretComponent::caretColourId, strong);
     setColour (juce::PopupMenu::highlightedTextColourId, strong);
-    setColour (juce::TextEditor::highlightedTextColourId, strong);
+    // The dark accent's highlight is bright: the strong ink reads only 4.7:1 on it, so selected text takes full ink.
+    setColour (juce::TextEditor::highlightedTextColourId, Theme::text());
     setColour (juce::Slider::textBoxHighlightColourId, selection);
     setColour (juce::ToggleButton::textColourId, strong);
     setColour (juce::ToggleButton::tickColourId, strong);
@@ -65,7 +72,7 @@ void AppStyle::applyThemeColours()
     setColour (juce::DrawableButton::textColourOnId, strong);
     setColour (juce::DrawableButton::backgroundOnColourId, selection);
     setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, selection);
-    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, strong);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, Theme::text());
 }
 
 void AppStyle::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool over, bool down)
@@ -132,6 +139,70 @@ juce::Label* AppStyle::createSliderTextBox (juce::Slider& slider)
     auto* box = LookAndFeel_V4::createSliderTextBox (slider);
     box->setColour (juce::TextEditor::backgroundColourId, clear);
     return box;
+}
+
+void AppStyle::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                                  bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                                  const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                  const juce::Colour* textColour)
+{
+    // JUCE draws an item's icon in place of its tick, so a ticked command with an icon would show no tick.
+    if (isSeparator || icon == nullptr)
+    {
+        LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                           shortcutKeyText, icon, textColour);
+        return;
+    }
+    const auto column = tickColumnWidth (area.getHeight());
+    const auto lit = isHighlighted && isActive;
+    if (lit)
+    {
+        g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
+        g.fillRect (area.reduced (1));
+    }
+    if (isTicked)
+    {
+        const auto ink = textColour != nullptr ? *textColour : findColour (juce::PopupMenu::textColourId);
+        g.setColour (lit ? findColour (juce::PopupMenu::highlightedTextColourId)
+                         : ink.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+        const auto slot = area.reduced (1).withTrimmedLeft (juce::jmin (5, area.getWidth() / 20)).withWidth (column);
+        auto tick = getTickShape (1.0f);
+        g.fillPath (tick, tick.getTransformToScaleToFit (slot.toFloat().reduced ((float) column / 5.0f, 0.0f), true));
+    }
+    LookAndFeel_V4::drawPopupMenuItem (g, area.withTrimmedLeft (column), false, isActive, isHighlighted, false,
+                                       hasSubMenu, text, shortcutKeyText, icon, textColour);
+}
+
+void AppStyle::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                          int& idealWidth, int& idealHeight)
+{
+    LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+    if (!isSeparator)
+        idealWidth += tickColumnWidth (idealHeight);
+}
+
+void AppStyle::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                   const juce::String& filename, juce::Image* icon,
+                                   const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                                   bool isDirectory, bool isItemSelected, int itemIndex,
+                                   juce::DirectoryContentsDisplayComponent& list)
+{
+    // JUCE draws the size and date in a fixed dark grey, which does not read on the dark list or on a selected
+    // row: it draws the rest, and those two columns follow here, where it puts them, in the name's own ink.
+    LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, filename, icon, {}, {}, isDirectory, isItemSelected,
+                                        itemIndex, list);
+    if (width <= 450 || isDirectory)
+        return;
+    const auto id = isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                   : juce::DirectoryContentsDisplayComponent::textColourId;
+    auto* component = dynamic_cast<juce::Component*> (&list);
+    const auto ink = component != nullptr ? component->findColour (id) : findColour (id);
+    const auto sizeX = juce::roundToInt ((float) width * 0.7f);
+    const auto dateX = juce::roundToInt ((float) width * 0.8f);
+    g.setColour (ink);
+    g.setFont ((float) height * 0.5f);
+    g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+    g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
 }
 
 juce::Rectangle<int> AppStyle::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,

@@ -9,7 +9,8 @@ namespace kestrovane
 
     The owner installs it on the main component and the tooltip window and calls applyThemeColours after
     every appearance change; controls pick the new colours up when they next paint. Tooltips may carry a
-    shortcut: the label, the character 31, then the key text, which is drawn dimmer. Message thread only.
+    shortcut: the label, the character 31, then the key text, which is drawn dimmer. A menu item with an icon
+    has a column for its tick before the icon. Message thread only.
 */
 class AppStyle : public juce::LookAndFeel_V4
 {
@@ -30,6 +31,16 @@ public:
                        int buttonH, juce::ComboBox&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File& file,
+                             const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription,
+                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;

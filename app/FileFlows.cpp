@@ -20,6 +20,57 @@ constexpr const char* extensions = "inflexion;inflextion";
 
 using SafeOwner = juce::Component::SafePointer<MainComponent>;
 
+juce::FileBrowserComponent* findBrowser (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child))
+            return browser;
+        if (auto* browser = findBrowser (*child))
+            return browser;
+    }
+    return nullptr;
+}
+
+juce::Button* findButtonFor (juce::Component& parent, const juce::KeyPress& key)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child);
+            button != nullptr && button->isRegisteredForShortcut (key))
+            return button;
+        if (auto* button = findButtonFor (*child, key))
+            return button;
+    }
+    return nullptr;
+}
+
+/*  JUCE's own dialog gives the keyboard focus to its window when the window first gets it, and keys there reach
+    only the buttons' shortcuts: a name typed goes nowhere and Return takes the proposed file. Its name box
+    (the browser's one text editor; the path above the list is a combo box) is made the first to take the focus
+    instead, and selects the name as it does. The box keeps Escape to itself, so it is given to the Cancel button.
+*/
+void focusNameBox (juce::Component* modal)
+{
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (modal);
+    auto* browser = dialog != nullptr ? findBrowser (*dialog) : nullptr;
+    if (browser == nullptr)
+        return;
+    for (auto* child : browser->getChildren())
+        if (auto* box = dynamic_cast<juce::TextEditor*> (child); box != nullptr && !box->isReadOnly())
+        {
+            if (auto* cancel = findButtonFor (*dialog, juce::KeyPress (juce::KeyPress::escapeKey)); cancel != nullptr)
+                box->onEscapeKey = [button = juce::Component::SafePointer<juce::Button> (cancel)] {
+                    if (button != nullptr)
+                        button->triggerClick();
+                };
+            dialog->setWantsKeyboardFocus (false);
+            box->setExplicitFocusOrder (1);
+            box->grabKeyboardFocus();
+            return;
+        }
+}
+
 // Lives as long as a quit request can still be carried out; dropped without quitting, it says so.
 struct QuitAttempt
 {
@@ -167,6 +218,8 @@ void MainComponent::Impl::choose (bool save, const juce::String& title, const ju
                     then (file);
             });
         });
+    // JUCE's own dialog is modal by now; a native one is not a component.
+    focusNameBox (juce::Component::getCurrentlyModalComponent());
 }
 
 void MainComponent::Impl::chooseAndOpen()

@@ -23,6 +23,13 @@ const char* const turnRefusedText =
     "That direction would overlap an inflexion or duplicate an axis; nothing was changed.";
 const char* const moveRefusedText =
     "That position would overlap an inflexion or leave the workspace; nothing was changed.";
+// A refusal after the drag has already changed something: what it changed stays, and one undo takes it back.
+const char* const resizeStoppedText =
+    "That radius would overlap an inflexion or leave the workspace; the inflexion keeps the last radius that fitted.";
+const char* const turnStoppedText =
+    "That direction would overlap an inflexion or duplicate an axis; the axis keeps the last direction that fitted.";
+const char* const moveStoppedText =
+    "That position would overlap an inflexion or leave the workspace; the inflexion stays where it last fitted.";
 const char* const cannotMoveText = "Rotate view to move on this edge-on slice; Cmd/Ctrl-drag can still resize.";
 
 bool isLeftPress (const juce::ModifierKeys& mods)
@@ -399,7 +406,15 @@ void WorkspaceView::Impl::dragEdit (juce::Point<float> mouse, bool gather)
     syncFromDocument();
     if (!accepted)
     {
-        overrideHint = resizing ? resizeRefusedText : gesture == Gesture::turnAxis ? turnRefusedText : moveRefusedText;
+        // The explanation outlives the release: it must not say that nothing changed when the drag moved things.
+        if (movedDuringDrag)
+            overrideHint = resizing                       ? resizeStoppedText
+                           : gesture == Gesture::turnAxis ? turnStoppedText
+                                                          : moveStoppedText;
+        else
+            overrideHint = resizing                       ? resizeRefusedText
+                           : gesture == Gesture::turnAxis ? turnRefusedText
+                                                          : moveRefusedText;
         setStatus (toolHint());
     }
 }

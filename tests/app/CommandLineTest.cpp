@@ -54,5 +54,52 @@ TEST (CommandLine, FirstAbsoluteRegularDocument)
     }
     folder.deleteRecursively();
 }
+// A shell passes paths relative to the folder it stands in: they are taken there, and only there.
+TEST (CommandLine, RelativePathsAreTakenInTheWorkingFolder)
+{
+    const auto folder = juce::File::createTempFile ("cmdline-relative");
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
+    const auto plain = folder.getChildFile ("plain.inflexion");
+    const auto spaced = folder.getChildFile ("with space.inflexion");
+    const auto nested = folder.getChildFile ("sub/nested.inflexion");
+    for (const auto& f : { plain, spaced, nested })
+        ASSERT_TRUE (f.replaceWithText ("{}"));
+    const auto elsewhere = juce::File::createTempFile ("cmdline-elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    struct Case
+    {
+        juce::String commandLine;
+        juce::File workingFolder;
+        juce::File expected;
+    };
+    const Case cases[] = {
+        { "plain.inflexion", folder, plain },
+        { "./plain.inflexion", folder, plain },
+        { "sub/nested.inflexion", folder, nested },
+        { "../plain.inflexion", folder.getChildFile ("sub"), plain },
+        { "\"with space.inflexion\"", folder, spaced },
+        { "missing.inflexion plain.inflexion", folder, plain },
+        { "--open sub/nested.inflexion", folder, nested },
+        { "plain.inflexion", elsewhere, {} }, // not there
+        { "sub", folder, {} }, // a folder
+        { "~/plain.inflexion", folder, {} }, // a "~" the shell left alone names a file called so
+        { "plain.inflexion", {}, {} }, // no working folder: nothing to take it in
+        { nested.getFullPathName() + " plain.inflexion", folder, nested }, // still the first that names a document
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.commandLine + " in " + c.workingFolder.getFullPathName());
+        const auto resolved = resolveCommandLine (c.commandLine, c.workingFolder);
+        EXPECT_EQ (findCommandLineDocument (resolved), c.expected) << resolved;
+        // Resolved once, the line means the same in any folder: a running editor takes it as it is.
+        if (c.workingFolder != juce::File())
+        {
+            EXPECT_EQ (resolveCommandLine (resolved, elsewhere), resolved);
+        }
+    }
+    folder.deleteRecursively();
+    elsewhere.deleteRecursively();
+}
 } // namespace
 } // namespace kestrovane

@@ -205,6 +205,57 @@ TEST_F (EditorFileFlows, SaveAsOntoAnExistingFileKeepsItsBytesOnCancelAndEscape)
     process->waitForExit();
 }
 
+// Save as and Export open with the proposed name selected in the name box: a name typed at once replaces it and
+// Return saves under it, in either appearance.
+TEST_F (EditorFileFlows, SaveAsAndExportTakeANameTypedAtOnce)
+{
+    const auto file = writeDocument (documents.getChildFile ("Draft.inflexion"));
+    juce::MemoryBlock original;
+    file.loadFileAsData (original);
+    juce::String window;
+    auto process = editedEditor (file, window);
+    struct Step
+    {
+        const char* key;
+        const char* dialog;
+        const char* typed;
+        const char* appearance;
+        const char* title; // of the editor's window once saved
+        int children; // of the saved file's root
+    };
+    const Step steps[] = {
+        { "ctrl+shift+s", "Save workspace", "Renamed", "light", "Renamed - Kestrovane", 2 },
+        // The inflexion placed last is still selected: it goes out alone.
+        { "ctrl+shift+e", "Export inflexion and its contents", "Part", "dark", "Renamed - Kestrovane", 0 },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.dialog);
+        if (juce::String (step.appearance) == "dark")
+        {
+            ASSERT_TRUE (focus (window));
+            keys ({ "ctrl+alt+2" });
+            juce::Thread::sleep (500);
+        }
+        const auto dialog = openDialog (window, step.key, step.dialog);
+        ASSERT_TRUE (dialog.isNotEmpty());
+        ASSERT_TRUE (focus (dialog));
+        EXPECT_TRUE (settledShot (juce::String ("editor-chooser-name-") + step.appearance + ".png"));
+        typeText (step.typed);
+        keys ({ "Return" });
+        EXPECT_TRUE (noWindowNamed (step.dialog));
+        const auto saved = documents.getChildFile (juce::String (step.typed) + ".inflexion");
+        EXPECT_TRUE (waitUntil ([&] { return saved.existsAsFile(); }, 10000)) << saved.getFullPathName();
+        EXPECT_EQ (savedRootChildren (saved), step.children);
+        EXPECT_TRUE (waitUntil ([&] { return windowName (window) == step.title; }, 10000)) << windowName (window);
+    }
+    juce::MemoryBlock now;
+    file.loadFileAsData (now);
+    EXPECT_EQ (now, original) << "the document's first file was not written";
+    process->signal (SIGTERM);
+    EXPECT_EQ (process->waitForExit(), 0);
+}
+
 TEST_F (EditorFileFlows, ElevenOpenedFilesLeaveTheTenNewestInTheRecentList)
 {
     juce::Array<juce::File> files;

@@ -75,7 +75,7 @@ struct EditorProgram : ::testing::Test
     }
 };
 
-TEST_F (EditorProgram, OpensOnlyTheAbsoluteDocumentPathOfItsCommandLine)
+TEST_F (EditorProgram, OpensTheFirstDocumentPathOfItsCommandLine)
 {
     const auto file = writeNestedDocument (documents.getChildFile ("Harbour plan.inflexion"));
     const auto plain = writeNestedDocument (documents.getChildFile ("plain.inflexion"));
@@ -90,7 +90,12 @@ TEST_F (EditorProgram, OpensOnlyTheAbsoluteDocumentPathOfItsCommandLine)
     };
     const Case cases[] = {
         { "absolute path with a space", { file.getFullPathName() }, titleFor (file) },
-        { "relative path", { "plain.inflexion" }, "Untitled - Kestrovane" },
+        // Relative to the folder it is started in, as a shell passes it.
+        { "relative path", { "plain.inflexion" }, titleFor (plain) },
+        { "relative path with a space", { "./Harbour plan.inflexion" }, titleFor (file) },
+        { "relative path to a missing file, then one that is there",
+          { "gone.inflexion", "plain.inflexion" },
+          titleFor (plain) },
         { "folder", { documents.getChildFile ("folder.inflexion").getFullPathName() }, "Untitled - Kestrovane" },
         { "missing file", { documents.getChildFile ("missing.inflexion").getFullPathName() }, "Untitled - Kestrovane" },
         { "an option, then a document", { "--open", plain.getFullPathName() }, titleFor (plain) },
@@ -144,6 +149,37 @@ TEST_F (EditorProgram, ASecondLaunchHandsItsDocumentToTheFirstAndEnds)
     EXPECT_TRUE (fourth.findWindow ("Untitled").isNotEmpty());
     fourth.signal (SIGTERM);
     EXPECT_EQ (fourth.waitForExit(), 0);
+}
+
+// The recent list the editor keeps in its settings, most recent first.
+juce::StringArray recentDocuments (const UserHome& user)
+{
+    const auto xml = juce::XmlDocument::parse (user.home().getChildFile (".config/Kestrovane/Kestrovane.settings"));
+    if (xml == nullptr)
+        return {};
+    for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == "recentDocuments")
+            return juce::StringArray::fromLines (value->getStringAttribute ("val"));
+    return {};
+}
+
+TEST_F (EditorProgram, ASecondLaunchTakesARelativePathInItsOwnFolder)
+{
+    // The same name in the running editor's folder, which is not where the second launch was made.
+    writeNestedDocument (user.root.getChildFile ("Relative.inflexion"));
+    const auto file = writeNestedDocument (documents.getChildFile ("Relative.inflexion"));
+    EditorProcess first (editor, {}, user);
+    const auto window = first.findWindow ("Untitled");
+    ASSERT_TRUE (window.isNotEmpty());
+
+    EditorProcess second (editor, { "Relative.inflexion" }, user, documents);
+    EXPECT_EQ (second.waitForExit(), 0);
+    EXPECT_TRUE (waitUntil ([&] { return windowName (window) == titleFor (file); }, 10000)) << windowName (window);
+    EXPECT_TRUE (waitUntil ([&] { return !recentDocuments (user).isEmpty(); }, 10000));
+    EXPECT_EQ (recentDocuments (user), juce::StringArray (file.getFullPathName()));
+
+    first.signal (SIGTERM);
+    EXPECT_EQ (first.waitForExit(), 0);
 }
 
 TEST_F (EditorProgram, InterruptInItsTerminalAsksAboutUnsavedChanges)

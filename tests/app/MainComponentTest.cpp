@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sys/stat.h>
 
 namespace kestrovane::testing
@@ -847,6 +848,236 @@ TEST (MainComponentDialogs, TheFileChooserTakesTheAppearance)
             EXPECT_GT (brightness, 0.65);
         }
         saveScreenshot (screen, "app-file-chooser-" + appearanceName (mode) + ".png");
+        findButton (*box, "Cancel")->triggerClick();
+        pumpMessages (50);
+    }
+    Theme::setMode (Theme::ThemeMode::light);
+}
+double relativeLuminance (juce::Colour c)
+{
+    const auto channel = [] (float v) { return v <= 0.03928f ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel (c.getFloatRed()) + 0.7152 * channel (c.getFloatGreen()) +
+           0.0722 * channel (c.getFloatBlue());
+}
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+// How a text reads in an area of a screenshot: its background is the area's commonest colour, its ink the pixel
+// farthest from that; the ink of a glyph's stem is drawn whole, only its edges are blended.
+double textContrast (const juce::Image& screen, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (screen.getBounds());
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[screen.getPixelAt (x, y).getARGB()];
+    if (counts.empty())
+        return 0.0;
+    const auto background =
+        juce::Colour (std::max_element (counts.begin(), counts.end(), [] (const auto& a, const auto& b) {
+                          return a.second < b.second;
+                      })->first);
+    auto best = 1.0;
+    for (const auto& entry : counts)
+        best = std::max (best, contrastRatio (juce::Colour (entry.first), background));
+    return best;
+}
+
+// The desktop windows showing beside the editor's own: its popup menus.
+std::vector<juce::Component*> popupWindows (juce::Component& mainWindow)
+{
+    std::vector<juce::Component*> found;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i);
+            c != &mainWindow && c->isShowing() && dynamic_cast<juce::TooltipWindow*> (c) == nullptr)
+            found.push_back (c);
+    return found;
+}
+
+// How far two areas of an image are apart, pixel by pixel: the mean difference of their channels, 0 to 255.
+double areaDifference (const juce::Image& image, juce::Rectangle<int> a, juce::Rectangle<int> b)
+{
+    double sum = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (a.getX() + x, a.getY() + y);
+            const auto q = image.getPixelAt (b.getX() + x, b.getY() + y);
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) +
+                   std::abs (p.getBlue() - q.getBlue());
+        }
+    return sum / (3.0 * juce::jmax (1, a.getWidth() * a.getHeight()));
+}
+
+// The menu bar's Appearance menu, as the X server shows it: the row of the current mode carries a mark before
+// its text that the other rows do not, though every row has the same icon. The in-window menu's appearance
+// wheel names the current mode, and follows a change made from the menu bar.
+TEST (MainComponentMenus, TheAppearanceMenusShowTheCurrentMode)
+{
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        SCOPED_TRACE (appearanceName (mode));
+        Editor editor;
+        runWhilePumping ({ "xdotool", "mousemove", "0", "0" });
+        editor.impl().menuBar.showMenu (4);
+        ASSERT_TRUE (pumpUntil ([&] { return popupWindows (*editor.window).size() == 1; }, 5000));
+        auto* popup = popupWindows (*editor.window).front();
+        std::vector<juce::Component*> rows;
+        for (auto* child : popup->getChildren())
+            if (child->isVisible() && child->getHeight() > 10)
+                rows.push_back (child);
+        std::sort (rows.begin(), rows.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        ASSERT_EQ (rows.size(), 3u);
+        pumpMessages (400);
+        const auto screen = captureScreen (popup->getScreenBounds());
+        ASSERT_TRUE (screen.isValid());
+        saveScreenshot (screen, "app-appearance-menu-bar-" + appearanceName (mode) + ".png");
+
+        // Before the text, as wide as a row is high: where the icon or a mark goes.
+        const auto lead = [&] (int row) {
+            const auto r = rows[(size_t) row]->getBounds();
+            return r.withWidth (r.getHeight());
+        };
+        const auto current = mode == Theme::ThemeMode::dark ? 1 : 0;
+        for (int row = 0; row < 3; ++row)
+        {
+            if (row == current)
+                continue;
+            SCOPED_TRACE (row);
+            EXPECT_GT (areaDifference (screen, lead (current), lead (row)), 2.0) << "the current mode is marked";
+            EXPECT_LT (areaDifference (screen, lead (row), lead (3 - current - row)), 0.5) << "the others alike";
+        }
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (50);
+
+        auto& impl = editor.impl();
+        impl.editBar.menuButton.triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return impl.appearanceButton->isShowing(); }, 5000));
+        impl.appearanceButton->triggerClick();
+        auto& wheel = impl.themeSelect->getSelect().getWheel();
+        ASSERT_TRUE (pumpUntil ([&] { return wheel.isVisible(); }, 3000));
+        EXPECT_EQ (wheel.getCaption(), mode == Theme::ThemeMode::dark ? "Dark" : "Light");
+        // The menu and its wheel are drawn through the workspace's frames: the picture once two grabs agree.
+        juce::Image shot;
+        pumpUntil (
+            [&] {
+                pumpMessages (300);
+                auto now = captureScreen (editor.window->getScreenBounds());
+                auto same = shot.isValid() && now.isValid() && shot.getBounds() == now.getBounds();
+                for (int y = 0; same && y < now.getHeight(); y += 2)
+                    for (int x = 0; same && x < now.getWidth(); x += 2)
+                        same = now.getPixelAt (x, y) == shot.getPixelAt (x, y);
+                shot = now;
+                return same;
+            },
+            8000);
+        saveScreenshot (shot, "app-appearance-in-window-" + appearanceName (mode) + ".png");
+        impl.commandManager.invokeDirectly (CommandIDs::systemAppearance, false);
+        EXPECT_TRUE (pumpUntil ([&] { return wheel.getCaption() == "System"; }, 3000)) << wheel.getCaption();
+        // Back to light, as the other tests keep the saved appearance.
+        impl.commandManager.invokeDirectly (CommandIDs::lightAppearance, false);
+        impl.editBar.menuButton.triggerClick();
+        pumpMessages (50);
+    }
+    Theme::setMode (Theme::ThemeMode::light);
+}
+
+// Every text of JUCE's own file dialog, as the X server shows it, in both appearances: the title, the path, every
+// column of the file list on the selected row and the others, the name box and its label, the buttons.
+TEST (MainComponentDialogs, EveryTextOfTheFileChooserReads)
+{
+    juce::TemporaryFile folderFile;
+    const auto folder = folderFile.getFile();
+    // Listed by name, so the folder comes last.
+    ASSERT_TRUE (folder.getChildFile ("Zulu folder").createDirectory());
+    for (const auto* name : { "Alpha.inflexion", "Bravo.inflexion", "Charlie.inflexion" })
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("{\"version\": 3}"));
+
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        SCOPED_TRACE (appearanceName (mode));
+        Editor editor;
+        editor.impl().choose (true, "Save workspace", folder.getChildFile ("Bravo.inflexion"), [] (juce::File) {});
+        ASSERT_TRUE (pumpUntil ([] { return findShowing<juce::FileChooserDialogBox>() != nullptr; }, 5000));
+        auto* box = findShowing<juce::FileChooserDialogBox>();
+        juce::FileListComponent* list = nullptr;
+        std::function<void (juce::Component&)> findList = [&] (juce::Component& c) {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* l = dynamic_cast<juce::FileListComponent*> (child))
+                    list = l;
+                findList (*child);
+            }
+        };
+        findList (*box);
+        ASSERT_NE (list, nullptr);
+        ASSERT_TRUE (pumpUntil (
+            [&] { return list->getListBoxModel()->getNumRows() == 4 && list->getNumSelectedFiles() == 1; }, 5000));
+        pumpMessages (400);
+        const auto screen = captureScreen (box->getScreenBounds());
+        ASSERT_TRUE (screen.isValid());
+        saveScreenshot (screen, "app-file-chooser-texts-" + appearanceName (mode) + ".png");
+        const auto inScreen = [&] (juce::Component& c, juce::Rectangle<int> local) {
+            return box->getLocalArea (&c, local);
+        };
+
+        std::vector<std::pair<juce::String, juce::Rectangle<int>>> texts;
+        for (int row = 0; row < list->getListBoxModel()->getNumRows(); ++row)
+        {
+            const auto r = list->getRowPosition (row, true);
+            const auto file = list->isRowSelected (row) ? juce::String ("selected ") : juce::String();
+            const auto w = r.getWidth();
+            const auto sizeX = juce::roundToInt ((float) w * 0.7f), dateX = juce::roundToInt ((float) w * 0.8f);
+            texts.push_back ({ file + "row " + juce::String (row) + " name",
+                               inScreen (*list, r.withX (r.getX() + 32).withRight (r.getX() + sizeX)) });
+            if (row == 3)
+                continue; // the folder has no size or date
+            texts.push_back ({ file + "row " + juce::String (row) + " size",
+                               inScreen (*list, r.withX (r.getX() + sizeX).withRight (r.getX() + dateX - 8)) });
+            texts.push_back ({ file + "row " + juce::String (row) + " date",
+                               inScreen (*list, r.withX (r.getX() + dateX).withRight (r.getRight() - 8)) });
+        }
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c) {
+            for (auto* child : c.getChildren())
+            {
+                if (!child->isShowing())
+                    continue;
+                if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                    texts.push_back ({ "button " + button->getButtonText(),
+                                       inScreen (*button, button->getLocalBounds().reduced (3)) });
+                else if (auto* label = dynamic_cast<juce::Label*> (child);
+                         label != nullptr && label->getText().isNotEmpty())
+                    texts.push_back ({ "label " + label->getText(), inScreen (*label, label->getLocalBounds()) });
+                else if (auto* editorBox = dynamic_cast<juce::TextEditor*> (child))
+                    texts.push_back (
+                        { "name box",
+                          inScreen (*editorBox, editorBox->getTextBounds ({ 0, editorBox->getTotalNumChars() })
+                                                    .getBounds()
+                                                    .expanded (1)) });
+                else if (auto* combo = dynamic_cast<juce::ComboBox*> (child))
+                    texts.push_back ({ "path", inScreen (*combo, combo->getLocalBounds().reduced (3)) });
+                else
+                    collect (*child);
+            }
+        };
+        collect (*box);
+        auto* content = box->getContentComponent();
+        ASSERT_NE (content, nullptr);
+        texts.push_back ({ "title", inScreen (*content, content->getLocalBounds().withHeight (30).reduced (4, 2)) });
+
+        for (const auto& [name, area] : texts)
+        {
+            SCOPED_TRACE (name);
+            const auto ratio = textContrast (screen, area);
+            EXPECT_GT (ratio, 1.5) << "no text found in " << area.toString();
+            EXPECT_GE (ratio, 4.5) << area.toString();
+        }
         findButton (*box, "Cancel")->triggerClick();
         pumpMessages (50);
     }

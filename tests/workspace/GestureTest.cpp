@@ -560,9 +560,8 @@ TEST (Gestures, RefusedDragsExplainAndCarryOn)
         const auto start = g.at ({ 3.0, 0.0, 0.0 });
         g.press (start);
         g.dragTo (g.at ({ -3.0, 0.0, 0.0 }));
-        EXPECT_EQ (
-            g.status(),
-            juce::String ("That position would overlap an inflexion or leave the workspace; nothing was changed."));
+        EXPECT_EQ (g.status(), juce::String ("That position would overlap an inflexion or leave the workspace; the "
+                                             "inflexion stays where it last fitted."));
         EXPECT_GE (vectorLength (g.node (a).position - Vec3 { -3.0, 0.0, 0.0 }), 2.0)
             << "stopped at the last free place";
         g.dragTo (start + juce::Point<float> (10.0f, 0.0f));
@@ -580,9 +579,8 @@ TEST (Gestures, RefusedDragsExplainAndCarryOn)
         const auto start = g.at ({});
         g.press (start, command);
         g.dragTo (start + juce::Point<float> (100.0f, 0.0f), command);
-        EXPECT_EQ (
-            g.status(),
-            juce::String ("That radius would overlap an inflexion or leave the workspace; nothing was changed."));
+        EXPECT_EQ (g.status(), juce::String ("That radius would overlap an inflexion or leave the workspace; the "
+                                             "inflexion keeps the last radius that fitted."));
         EXPECT_LE (g.node (a).radius, 2.0);
         EXPECT_GT (g.node (a).radius, 1.9) << "as large as it could go";
         g.release (g.mouse, command);
@@ -598,10 +596,69 @@ TEST (Gestures, RefusedDragsExplainAndCarryOn)
         g.press (g.at ({ 8.0, 0.0, 0.0 }));
         ASSERT_EQ (g.impl().gesture, Gesture::turnAxis);
         g.dragTo (g.at ({ 0.0, 8.0, 0.0 }));
-        EXPECT_EQ (g.status(), juce::String ("That direction would overlap an inflexion or duplicate an axis; nothing "
-                                             "was changed."));
+        EXPECT_EQ (g.status(), juce::String ("That direction would overlap an inflexion or duplicate an axis; the axis "
+                                             "keeps the last direction that fitted."));
         EXPECT_GT (g.axis (x).direction.x, 0.0) << "turned only as far as the child could go";
         g.release (g.mouse);
+    }
+}
+
+// After a release the status tells what the drag did: a drag whose every step was refused changed nothing, one
+// that moved first and was then refused left things where they last fitted, its edges relaxed with it.
+TEST (Gestures, ARefusedDragSaysWhatItDid)
+{
+    struct Case
+    {
+        const char* name;
+        Vec3 start;
+        bool edge;
+        const char* status;
+    };
+    const Case cases[] = {
+        { "moved, then past the boundary, with an edge",
+          { 3.0, 0.0, 0.0 },
+          true,
+          "That position would overlap an inflexion or leave the workspace; the inflexion stays where it last "
+          "fitted." },
+        { "moved, then past the boundary",
+          { 3.0, 0.0, 0.0 },
+          false,
+          "That position would overlap an inflexion or leave the workspace; the inflexion stays where it last "
+          "fitted." },
+        { "at the boundary from the start",
+          { 11.0, 0.0, 0.0 },
+          true,
+          "That position would overlap an inflexion or leave the workspace; nothing was changed." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Gestures g;
+        const auto a = g.tree.addChild (g.root, c.start, 1.0);
+        const auto b = g.tree.addChild (g.root, { -3.0, 0.0, 0.0 }, 1.0);
+        g.refresh();
+        if (c.edge)
+        {
+            ASSERT_TRUE (g.document.addEdge (a, b).isNotEmpty());
+        }
+        const auto before = g.document.state;
+        const auto steps = g.document.undoStack.size();
+        const auto start = g.at (c.start);
+        g.dragGesture (start, g.at ({ 30.0, 0.0, 0.0 }));
+
+        EXPECT_EQ (g.status(), juce::String (c.status));
+        const auto moved = g.document.state != before;
+        EXPECT_EQ (moved, c.start.x < 10.0);
+        if (!moved)
+            continue;
+        EXPECT_GT (g.node (a).position.x, 10.5) << "as far as it fitted";
+        if (c.edge)
+        {
+            EXPECT_GT (g.node (b).position.x, -3.0) << "the far end followed";
+        }
+        EXPECT_EQ (g.document.undoStack.size(), steps + 1);
+        g.document.undo();
+        EXPECT_EQ (g.document.state, before) << "one undo puts both back";
     }
 }
 
