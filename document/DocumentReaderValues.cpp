@@ -3,6 +3,7 @@
 #include "document/DocumentKeys.h"
 #include "document/DocumentWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestrovane
@@ -108,6 +109,34 @@ bool isWellFormedUtf8 (const char* data, size_t size)
         i += length;
     }
     return true;
+}
+
+size_t cutUtf8Tail (const char* data, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+    for (size_t k = 1; k <= std::min<size_t> (3, size); ++k)
+    {
+        const auto lead = bytes[size - k];
+        if (lead >= 0x80 && lead <= 0xBF)
+            continue;
+        const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                              : lead >= 0xE0 && lead <= 0xEF ? 3
+                              : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                             : 0;
+        if (length <= k)
+            return 0;
+        // The second byte in the lead's own range, as isWellFormedUtf8 wants it.
+        if (k >= 2)
+        {
+            const auto second = bytes[size - k + 1];
+            const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (second < low || second > high)
+                return 0;
+        }
+        return k;
+    }
+    return 0;
 }
 
 bool isFlatJsonObject (const juce::String& text)

@@ -86,6 +86,59 @@ TEST (CutAndForeignFiles, ACutDocumentGetsTheParsersSentence)
     EXPECT_EQ (readText ("{\"a\": x, \"b\": [").result.getErrorMessage(), "1:7: error: Syntax error");
 }
 
+// A copy cut inside a character of a name is cut like any other: it is told where the whole text
+// before the cut ends. Bytes that are no UTF-8 for any other reason, or that follow the whole
+// object, still say so.
+TEST (CutAndForeignFiles, ACutInsideACharacterIsACutToo)
+{
+    const auto named = replaced (textOf (sampleDocumentVar()), "\"Workspace\"",
+                                 "\"Caf\xc3\xa9 \xce\xa9 \xe6\x97\xa5 \xf0\x9f\x8c\x8d\"");
+    const auto isContinuation = [] (char c) { return ((unsigned char) c & 0xC0) == 0x80; };
+    int insideACharacter = 0;
+    for (size_t size = 1; size < named.size(); ++size)
+    {
+        const auto cut = named.substr (0, size);
+        auto whole = cut;
+        if (isContinuation (named[size]))
+        {
+            while (isContinuation (whole.back()))
+                whole.pop_back();
+            whole.pop_back();
+            ++insideACharacter;
+        }
+        SCOPED_TRACE (size);
+        ASSERT_EQ (readText (cut).result.getErrorMessage(), parseErrorOf (whole));
+    }
+    EXPECT_EQ (insideACharacter, 1 + 1 + 2 + 3);
+
+    const char* const noText = "The document must contain UTF-8 JSON text.";
+    const struct
+    {
+        std::string text;
+        juce::String message;
+    } cases[] = {
+        { "{\"a\": \"\xe6\x97", parseErrorOf ("{\"a\": \"") },
+        { bom + "{\"a\": \"\xf0\x9f\x8c", parseErrorOf ("{\"a\": \"") },
+        { "{\"a\": [1, \xc3", parseErrorOf ("{\"a\": [1, ") },
+        { "{\"a\": \"x\"}\xc3", noText },
+        { "{\"a\": \"x\"}\n\xe6\x97", noText },
+        { "[\"\xc3", noText },
+        { "{\"a\": \"\xed\xa0", noText },
+        { "{\"a\": \"\xe0\x80", noText },
+        { "{\"a\": \"\xf4\x90", noText },
+        { "{\"a\": \"\x80", noText },
+        { "{\"a\": \"\xc0", noText },
+        { "{\"a\": \"\xf5", noText },
+        { "{\"a\": \"\xc3\x28\", \"b\": \"\xc3", noText },
+        { "\xc3", noText },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (readText (c.text).result.getErrorMessage(), c.message);
+    }
+}
+
 // Complete JSON of another shape keeps its sentence, and so does a text that could never have
 // been a document, cut or not.
 TEST (CutAndForeignFiles, OtherShapesAreNoFlatDocument)

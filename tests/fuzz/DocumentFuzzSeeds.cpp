@@ -51,6 +51,13 @@ int main (int argc, char** argv)
                          "@N@", "\\u0000"));
     }
 
+    // A copy cut inside a character of a name.
+    {
+        const auto named = replaced (testing::textOf (testing::sampleDocumentVar()), "\"Workspace\"",
+                                     "\"Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\"");
+        write ("cut-in-a-character", named.substr (0, named.find ("\xe6\x97\xa5") + 2));
+    }
+
     std::mt19937_64 random (1);
     for (int i = 0; i < 20; ++i)
     {

@@ -4,7 +4,8 @@
 // same text. The reader reads its nodes straight from the text, and the parser of vars, keeping
 // nothing, judges what is JSON (an empty name, an escaped NUL and a long integer included): where
 // that parser refuses a text, the reader gives its message, or says the text is no flat document
-// where the scan finds it could never be one; where it parses, the reader gives no parse error.
+// where the scan finds it could never be one; where it parses, the reader gives no parse error. A
+// text cut inside a character is judged by the whole characters before the cut.
 
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
@@ -27,15 +28,31 @@ using namespace kestrovane;
 void checkParseErrors (const char* text, size_t size, const juce::String& answer)
 {
     const auto isParseError = answer.contains (": error: ");
-    if (size < 1 || size > maxDocumentBytes || !isWellFormedUtf8 (text, size))
-    {
+    const auto neverParsed = [&] {
         if (isParseError)
             fail ("a parse error for a text the parser never saw");
-        return;
+    };
+    if (size < 1 || size > maxDocumentBytes)
+        return neverParsed();
+    // Cut inside a character, the text is judged by what it holds whole, when that ends inside the
+    // object; bytes with any other fault are never parsed.
+    size_t cutTail = 0;
+    if (!isWellFormedUtf8 (text, size))
+    {
+        cutTail = cutUtf8Tail (text, size);
+        if (cutTail == 0 || !isWellFormedUtf8 (text, size - cutTail))
+            return neverParsed();
+        size -= cutTail;
     }
     // A byte-order mark is passed over, and places are counted after it.
     if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
         text += 3, size -= 3;
+    if (cutTail > 0 && scanFlatJsonObject (text, size) != FlatScan::endsInside)
+    {
+        if (answer != "The document must contain UTF-8 JSON text.")
+            fail ("bytes cut inside a character after the object get another sentence than theirs");
+        return;
+    }
     const auto* first = text;
     while (first != text + size && (*first == ' ' || *first == '\t' || *first == '\n' || *first == '\r'))
         ++first;

@@ -473,11 +473,13 @@ TEST_F (Fetch, EachFailureSaysWhatHappened)
 
 TEST_F (Fetch, ABodyThatKeepsComingIsNotCutShort)
 {
-    // 600 bytes at 200 a second: three times the stall window, and above the slowest rate that counts.
+    // 1000 bytes, 40 every 100 ms: two and a half times the stall window, at four times the slowest rate that
+    // counts. In pieces, as servers send them: a byte a wakeup fell to the stall rate on a loaded machine.
     kestrovane::FetchTimings timings;
     timings.deadlineMs = std::numeric_limits<double>::infinity();
     timings.connectionTimeoutMs = 1000;
-    const auto steady = fetch (server->url ("/drip/600/5"), limit, 600, timings);
+    const auto steady = fetch (server->url ("/drip/1000/100/40"), limit, 1000, timings);
     EXPECT_EQ (steady.message, "");
-    EXPECT_EQ (steady.body.getSize(), 600u);
+    EXPECT_EQ (steady.body.getSize(), 1000u);
+    EXPECT_GT (steady.milliseconds, 2000.0) << "it lasted longer than the stall window";
 }

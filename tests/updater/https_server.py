@@ -23,7 +23,7 @@ Paths (every response is HTTP/1.0, so the connection ends with the response):
   /nolength/PATH          PATH without its Content-Length (the end of the connection ends the body)
   /text/N                 200 with N bytes of text and their Content-Length
   /cut/N/M                Content-Length N, then M bytes and the connection closed
-  /drip/N/MS              Content-Length N, one byte every MS milliseconds
+  /drip/N/MS[/P]          Content-Length N, one byte (or P bytes) every MS milliseconds
   /stall/N                Content-Length N, 10 bytes, then nothing for a minute
   /headers                200 with the request's path and headers as the body
   /files/PATH             the file FOLDER/files/PATH
@@ -165,9 +165,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(pattern(int(args[1])))
         elif kind == "drip":
             count, pause = int(args[0]), int(args[1]) / 1000.0
+            piece = int(args[2]) if len(args) > 2 else 1
             self.head(200, count)
-            for byte in pattern(count):
-                self.wfile.write(bytes([byte]))
+            data = pattern(count)
+            for at in range(0, count, piece):
+                self.wfile.write(data[at:at + piece])
                 self.wfile.flush()
                 time.sleep(pause)
         elif kind == "stall":
