@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 #include <set>
 
 using namespace AnnotationXmlValues;
@@ -183,7 +184,7 @@ std::vector<WrittenPoint> displayAsRead (const Stroke& stroke, const std::vector
 {
     if (frozen || raw.size() < 2 || Stroke::pointScaleFactor (stroke.pointScale) <= 0.0f)
         return writtenPoints (stroke.displayPoints, stroke.displayCaps);
-    Stroke read;
+    Stroke read { .id = juce::Uuid::null() };
     read.pointScale = stroke.pointScale;
     for (const auto& point : raw)
     {
@@ -293,6 +294,9 @@ void writeSnapshot (juce::XmlElement& element, const Snapshot& snapshot)
 }
 
 //==============================================================================
+// Records are made with a null id and given theirs when read: a record made in code draws a fresh random
+// id, which costs more than reading a small record does.
+
 // Ids already taken in one list. A missing, invalid or repeated id is replaced by a fresh one, so
 // that removing one record by id never removes another. Kept in order rather than hashed: juce::Uuid's
 // hash is a plain sum that a file can make collide, turning every lookup into a scan of the others.
@@ -303,7 +307,7 @@ public:
     {
         auto id = readId (element, names().id);
         while (id.isNull() || !taken.insert (id).second)
-            id = juce::Uuid();
+            id = freshId();
         return id;
     }
 
@@ -311,6 +315,27 @@ public:
 
 private:
     std::set<juce::Uuid> taken;
+
+    // A random (version 4) uuid. juce::Uuid seeds a generator from the clocks for each one, which made a
+    // file of records without ids cost several times its size to read; one generator seeded once serves.
+    static juce::Uuid freshId()
+    {
+        static std::mt19937_64 random = [] {
+            std::random_device device;
+            std::seed_seq seed { device(), device(), device(), device(),
+                                 (unsigned) juce::Time::getHighResolutionTicks() };
+            return std::mt19937_64 (seed);
+        }();
+        juce::uint8 bytes[16];
+        for (int half = 0; half < 2; ++half)
+        {
+            const auto word = random();
+            std::memcpy (bytes + half * 8, &word, 8);
+        }
+        bytes[6] = (juce::uint8) ((bytes[6] & 0x0f) | 0x40);
+        bytes[8] = (juce::uint8) ((bytes[8] & 0x3f) | 0x80);
+        return juce::Uuid (bytes);
+    }
 };
 
 // A point of an "SP" or "SS" child; one without "cap" has its own dB as cap, so raw and display caps
@@ -342,7 +367,7 @@ void readPoints (const juce::XmlElement& element, Stroke& stroke)
 std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto measurement = std::make_unique<Measurement>();
+    auto measurement = std::make_unique<Measurement> (Measurement { .id = juce::Uuid::null() });
     measurement->id = ids.take (element);
     measurement->freq = readFrequency (element, n.freq, 1000.0f);
     measurement->note = element.getStringAttribute (n.note);
@@ -356,7 +381,7 @@ std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, I
 std::unique_ptr<Band> readBand (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto band = std::make_unique<Band>();
+    auto band = std::make_unique<Band> (Band { .id = juce::Uuid::null() });
     band->id = ids.take (element);
     band->isLevel = element.getStringAttribute (n.type) == "volume";
     const auto value = [&] (const juce::Identifier& name, float fallback) {
@@ -377,7 +402,7 @@ std::unique_ptr<Modification> readModification (const juce::XmlElement& element,
     // Only a modification of a band read before it is kept (bands precede modifications when written).
     if (!bandIds.contains (bandId))
         return nullptr;
-    auto modification = std::make_unique<Modification>();
+    auto modification = std::make_unique<Modification> (Modification { .id = juce::Uuid::null() });
     modification->id = ids.take (element);
     modification->bandId = bandId;
     modification->delta = readFloat (element, n.delta, 0.0f);
@@ -390,7 +415,7 @@ std::unique_ptr<Modification> readModification (const juce::XmlElement& element,
 std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto stroke = std::make_unique<Stroke>();
+    auto stroke = std::make_unique<Stroke> (Stroke { .id = juce::Uuid::null() });
     stroke->note = element.getStringAttribute (n.note);
     stroke->colour = readColour (element, n.colour, strokeColour);
     stroke->timeline = readDouble (element, n.timeline, -1.0);
@@ -410,7 +435,7 @@ std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
 std::optional<Stroke> readFrozenStroke (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    Stroke stroke;
+    Stroke stroke { .id = juce::Uuid::null() };
     stroke.note = element.getStringAttribute (n.note);
     stroke.colour = readColour (element, n.colour, strokeColour);
     stroke.timeline = readDouble (element, n.timeline, -1.0);
@@ -454,7 +479,7 @@ int sourceFromText (const juce::String& text)
 std::unique_ptr<Snapshot> readSnapshot (const juce::XmlElement& element, IdSet& ids, int defaultOpacity)
 {
     const auto& n = names();
-    auto snapshot = std::make_unique<Snapshot>();
+    auto snapshot = std::make_unique<Snapshot> (Snapshot { .id = juce::Uuid::null() });
     snapshot->fftMagnitudes = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.fftMagnitudes));
     snapshot->bandMagnitudes = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.bandMagnitudes));
     snapshot->bandDrMin = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.bandDrMin));
@@ -475,6 +500,10 @@ std::unique_ptr<Snapshot> readSnapshot (const juce::XmlElement& element, IdSet& 
     snapshot->colour = readColour (element, n.colour, snapshotColour);
 
     IdSet frozenIds;
+    size_t meters = 0;
+    for (const auto* child : element.getChildIterator())
+        meters += child->hasTagName ("M") ? 1 : 0;
+    snapshot->meters.reserve (meters); // not twice what they need while the vector grows
     for (const auto* child : element.getChildIterator())
     {
         if (child->getTagName() == "M")
