@@ -346,8 +346,14 @@ TEST (HostileXml, OnlyTheFormatsElementsAndAttributesAreKept)
         "<Measurement freq='100' freq='200' t0='1'><SP freq='3'/></Measurement><SP freq='2'/>"
         "<Snapshot><M freq='50'/><S><SP freq='1'/><SS freq='2'/><M/></S></Snapshot></Annotations>");
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()),
-               "<Annotations layersVisible=\"0\"><Measurement freq=\"100\"/><Snapshot><M freq=\"50\"/><S><SP "
-               "freq=\"1\"/><SS freq=\"2\"/></S></Snapshot></Annotations>");
+    juce::XmlElement expected ("Annotations");
+    expected.setAttribute ("layersVisible", "0");
+    expected.createNewChildElement ("Measurement")->setAttribute ("freq", "100");
+    auto* snapshot = expected.createNewChildElement ("Snapshot");
+    snapshot->createNewChildElement ("M")->setAttribute ("freq", "50");
+    auto* frozen = snapshot->createNewChildElement ("S");
+    frozen->createNewChildElement ("SP")->setAttribute ("freq", "1");
+    frozen->createNewChildElement ("SS")->setAttribute ("freq", "2");
+    EXPECT_TRUE (xml->isEquivalentTo (&expected, false)) << xml->toString();
 }
 } // namespace
