@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using namespace annotation_testing;
@@ -436,6 +438,7 @@ TEST (XmlRoundTrip, EveryTextAndValueTheModelCanHoldReadsBack)
         const char* name;
         juce::String text, readsAs;
     };
+    const char* const broken = "a\xc3z\xed\xa0\x80\xf8"; // a cut sequence, a surrogate, a byte no sequence starts with
     std::vector<Case> cases {
         { "a lone high surrogate", withCharacters ({ 0xd800 }), withCharacters ({ replacement }) },
         { "a lone low surrogate", withCharacters ({ 0xdfff }), withCharacters ({ replacement }) },
@@ -445,8 +448,7 @@ TEST (XmlRoundTrip, EveryTextAndValueTheModelCanHoldReadsBack)
           withCharacters ({ 1, 0x7f, 0x80, 0xd7ff, 0xe000, 0xfffe, 0xffff, 0x10000, 0x10ffff }) },
         { "markup and white space", "<a & 'b'> \"c\"\t\r\n\n ]]> &amp;", "<a & 'b'> \"c\"\t\r\n\n ]]> &amp;" },
         { "broken UTF-8",
-          juce::String (juce::CharPointer_UTF8 ("a\xc3z\xed\xa0\x80\xf8"),
-                        juce::CharPointer_UTF8 ("a\xc3z\xed\xa0\x80\xf8") + 7),
+          juce::String (juce::CharPointer_UTF8 (broken), juce::CharPointer_UTF8 (broken + std::strlen (broken))),
           juce::String::fromUTF8 ("a\xef\xbf\xbdz\xef\xbf\xbd\xef\xbf\xbd") },
     };
     // Every scalar value, a few thousand to a note.
@@ -483,7 +485,7 @@ TEST (XmlRoundTrip, EveryTextAndValueTheModelCanHoldReadsBack)
             measurement.note = c.text;
             measurement.freq = value;
             measurement.timeline = (double) value * 1.0e300;
-            measurement.colour = juce::Colour ((juce::uint32) (value * 7.0f));
+            measurement.colour = juce::Colour ((juce::uint32) model.measurements.size() * 0x1234567u);
             auto& band = model.addBand (std::make_unique<AnnotationModel::Band>());
             band.note = c.text;
             band.isLevel = value < 1.0f;
