@@ -90,6 +90,11 @@ public:
         // Per display point, the analyser curves frozen with the stroke; empty except in snapshots.
         std::vector<float> frozenDrUpper, frozenDrLower, frozenLevelEdge;
 
+        // Resampling never makes more display points than this or the raw count, whichever is more: a
+        // stroke drawn across the widest layer keeps far fewer than a sixteenth of it, while a file of
+        // strokes at the largest scale would otherwise read to sixteen times the points it holds.
+        static constexpr int mostResampledPoints = 8192;
+
         // Rebuilds the display points and caps from the raw ones. bandCount is the analyser's band
         // count, used only by a band-locked stroke (row 9); 0 or less leaves such a stroke as it is.
         void recompute (int bandCount);
@@ -224,14 +229,17 @@ public:
     bool redo();
 
     // The whole model (records and flags, not the history or colour counter) as an "Annotations"
-    // tree, and back. restoreFromXml accepts any tree: bad values read as their defaults, unusable
-    // records are dropped, missing or repeated ids are replaced by fresh ones; it notifies once.
+    // tree, and back. restoreFromXml accepts any "Annotations" tree: bad values read as their defaults,
+    // unusable records are dropped, missing or repeated ids are replaced by fresh ones; it notifies once.
+    // A tree under another root is refused (false) and leaves the model as it was.
     std::unique_ptr<juce::XmlElement> createXml() const;
-    void restoreFromXml (const juce::XmlElement& xml);
+    bool restoreFromXml (const juce::XmlElement& xml);
 
-    // Annotations text from a host, parsed with JUCE's XML parser when it is safe to: text nested
-    // deeper than the format, with a document type, processing instructions inside elements or
-    // malformed markup is refused (null), since JUCE's parser recurses without a limit and can loop.
+    // Annotations text from a host, read in time and memory that follow its length: the tree of the
+    // format's elements and attributes in it (other elements, attributes and text are checked, then
+    // left out), or null for a text that is not an "Annotations" document of plain XML: one nested
+    // deeper than the format, with a document type, processing instructions inside elements,
+    // undefined entities, malformed markup or bytes that are not UTF-8. A byte-order mark is skipped.
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
     // A float array as JUCE's base-64 text of its little-endian bytes ("12." and 16 characters for

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 #include <set>
 
 using namespace AnnotationXmlValues;
@@ -135,7 +136,7 @@ void writeMeasurement (juce::XmlElement& element, const Measurement& measurement
     const auto& n = names();
     element.setAttribute (n.id, measurement.id.toString());
     setFloat (element, n.freq, positiveOr (measurement.freq, 1000.0f));
-    element.setAttribute (n.note, measurement.note);
+    element.setAttribute (n.note, writableText (measurement.note));
     element.setAttribute (n.colour, colourText (measurement.colour));
     setTimeline (element, measurement.timeline);
     setHiddenFlag (element, n.visible, measurement.visible);
@@ -152,7 +153,7 @@ void writeBand (juce::XmlElement& element, const Band& band)
     element.setAttribute (n.type, band.isLevel ? "volume" : "frequency");
     setFloat (element, n.value1, value (band.value1, 100.0f));
     setFloat (element, n.value2, value (band.value2, 200.0f));
-    element.setAttribute (n.note, band.note);
+    element.setAttribute (n.note, writableText (band.note));
     element.setAttribute (n.colour, colourText (band.colour));
     setTimeline (element, band.timeline);
 }
@@ -164,15 +165,52 @@ void writeModification (juce::XmlElement& element, const Modification& modificat
     element.setAttribute (n.bandId, modification.bandId.toString());
     setFloat (element, n.delta, finiteOr (modification.delta, 0.0f));
     element.setAttribute (n.nearIsValue1, modification.nearIsValue1 ? 1 : 0);
-    element.setAttribute (n.nearText, modification.nearText);
-    element.setAttribute (n.farText, modification.farText);
+    element.setAttribute (n.nearText, writableText (modification.nearText));
+    element.setAttribute (n.farText, writableText (modification.farText));
+}
+
+// The display points are written where the reader cannot make them again: at row 4 they are the raw
+// points (written once, as "SP"), and a band-locked stroke keeps them as read. A stroke resampled to more
+// points than it was drawn with is written with its raw points alone, since the reader resamples them:
+// written out, its display points would make the file up to sixteen times what the stroke holds.
+bool displayPointsAreWritten (const Stroke& stroke)
+{
+    return Stroke::pointScaleFactor (stroke.pointScale) <= 1.0f || stroke.rawPoints.size() < 2;
+}
+
+// The display points the reader makes of the raw points as written, where it recomputes them: so the
+// text read and written again is the text, whatever the stroke held.
+std::vector<WrittenPoint> displayAsRead (const Stroke& stroke, const std::vector<WrittenPoint>& raw, bool frozen)
+{
+    if (frozen || raw.size() < 2 || Stroke::pointScaleFactor (stroke.pointScale) <= 0.0f)
+        return writtenPoints (stroke.displayPoints, stroke.displayCaps);
+    Stroke read { .id = juce::Uuid::null() };
+    read.pointScale = stroke.pointScale;
+    for (const auto& point : raw)
+    {
+        read.rawPoints.push_back ({ point.freq, point.db });
+        read.rawCaps.push_back (point.cap);
+    }
+    read.recompute (0);
+    return writtenPoints (read.displayPoints, read.displayCaps);
+}
+
+void addStrokePoints (juce::XmlElement& element, const Stroke& stroke, bool withDisplay, bool frozen)
+{
+    const auto raw = writtenPoints (stroke.rawPoints, stroke.rawCaps);
+    const auto display = withDisplay ? displayAsRead (stroke, raw, frozen) : raw;
+    Children children (element);
+    if (withDisplay)
+        addPoints (children, "SP", display);
+    if (!withDisplay || raw != display)
+        addPoints (children, "SS", raw);
 }
 
 void writeStroke (juce::XmlElement& element, const Stroke& stroke)
 {
     const auto& n = names();
     element.setAttribute (n.id, stroke.id.toString());
-    element.setAttribute (n.note, stroke.note);
+    element.setAttribute (n.note, writableText (stroke.note));
     element.setAttribute (n.colour, colourText (stroke.colour));
     setTimeline (element, stroke.timeline);
     if (stroke.completed)
@@ -183,30 +221,29 @@ void writeStroke (juce::XmlElement& element, const Stroke& stroke)
         element.setAttribute (n.pointScale, stroke.pointScale);
     if (stroke.drawingMode != 0)
         element.setAttribute (n.drawingMode, stroke.drawingMode);
-
-    const auto display = writtenPoints (stroke.displayPoints, stroke.displayCaps);
-    const auto raw = writtenPoints (stroke.rawPoints, stroke.rawCaps);
-    Children children (element);
-    addPoints (children, "SP", display);
-    if (raw != display)
-        addPoints (children, "SS", raw);
+    addStrokePoints (element, stroke, displayPointsAreWritten (stroke), false);
 }
 
+// A frozen stroke is never recomputed: its display points are always written, its raw points when they
+// differ, and its id, label flag and point scale as for a stroke, so that it reads back as it was.
 void writeFrozenStroke (juce::XmlElement& element, const Stroke& stroke)
 {
     const auto& n = names();
-    element.setAttribute (n.note, stroke.note);
+    element.setAttribute (n.id, stroke.id.toString());
+    element.setAttribute (n.note, writableText (stroke.note));
     element.setAttribute (n.colour, colourText (stroke.colour));
     setTimeline (element, stroke.timeline);
     setHiddenFlag (element, n.visible, stroke.visible);
+    setHiddenFlag (element, n.labelVisible, stroke.labelVisible);
+    if (stroke.pointScale != 4)
+        element.setAttribute (n.pointScale, stroke.pointScale);
     if (stroke.drawingMode != 0)
         element.setAttribute (n.drawingMode, stroke.drawingMode);
     // Each curve on its own: one empty curve must not take the other two with it.
     setFloats (element, n.frozenDrUpper, stroke.frozenDrUpper);
     setFloats (element, n.frozenDrLower, stroke.frozenDrLower);
     setFloats (element, n.frozenLevelEdge, stroke.frozenLevelEdge);
-    Children children (element);
-    addPoints (children, "SP", writtenPoints (stroke.displayPoints, stroke.displayCaps));
+    addStrokePoints (element, stroke, true, true);
 }
 
 int writtenBandCount (const Snapshot& snapshot)
@@ -224,7 +261,7 @@ void writeSnapshot (juce::XmlElement& element, const Snapshot& snapshot)
         n.sampleRate,
         doubleText (std::isfinite (snapshot.sampleRate) && snapshot.sampleRate > 0.0 ? snapshot.sampleRate : 44100.0));
     element.setAttribute (n.fftSize, snapshot.fftSize > 0 ? snapshot.fftSize : 32768);
-    element.setAttribute (n.note, snapshot.note);
+    element.setAttribute (n.note, writableText (snapshot.note));
     // Any source but the four named ones reads back as mid, so it is left out like mid.
     if (snapshot.source >= 0 && snapshot.source <= 4 && snapshot.source != midSource)
         element.setAttribute (n.source, sourceNames[snapshot.source]);
@@ -248,7 +285,7 @@ void writeSnapshot (juce::XmlElement& element, const Snapshot& snapshot)
         setFloat (m, n.level, finiteOr (meter.level, 0.0f));
         setFloat (m, n.drMin, finiteOr (meter.drMin, 0.0f));
         setFloat (m, n.drMax, finiteOr (meter.drMax, 0.0f));
-        m.setAttribute (n.note, meter.note);
+        m.setAttribute (n.note, writableText (meter.note));
         m.setAttribute (n.colour, colourText (meter.colour));
         setHiddenFlag (m, n.visible, meter.visible);
     }
@@ -257,6 +294,9 @@ void writeSnapshot (juce::XmlElement& element, const Snapshot& snapshot)
 }
 
 //==============================================================================
+// Records are made with a null id and given theirs when read: a record made in code draws a fresh random
+// id, which costs more than reading a small record does.
+
 // Ids already taken in one list. A missing, invalid or repeated id is replaced by a fresh one, so
 // that removing one record by id never removes another. Kept in order rather than hashed: juce::Uuid's
 // hash is a plain sum that a file can make collide, turning every lookup into a scan of the others.
@@ -267,7 +307,7 @@ public:
     {
         auto id = readId (element, names().id);
         while (id.isNull() || !taken.insert (id).second)
-            id = juce::Uuid();
+            id = freshId();
         return id;
     }
 
@@ -275,6 +315,27 @@ public:
 
 private:
     std::set<juce::Uuid> taken;
+
+    // A random (version 4) uuid. juce::Uuid seeds a generator from the clocks for each one, which made a
+    // file of records without ids cost several times its size to read; one generator seeded once serves.
+    static juce::Uuid freshId()
+    {
+        static std::mt19937_64 random = [] {
+            std::random_device device;
+            std::seed_seq seed { device(), device(), device(), device(),
+                                 (unsigned) juce::Time::getHighResolutionTicks() };
+            return std::mt19937_64 (seed);
+        }();
+        juce::uint8 bytes[16];
+        for (int half = 0; half < 2; ++half)
+        {
+            const auto word = random();
+            std::memcpy (bytes + half * 8, &word, 8);
+        }
+        bytes[6] = (juce::uint8) ((bytes[6] & 0x0f) | 0x40);
+        bytes[8] = (juce::uint8) ((bytes[8] & 0x3f) | 0x80);
+        return juce::Uuid (bytes);
+    }
 };
 
 // A point of an "SP" or "SS" child; one without "cap" has its own dB as cap, so raw and display caps
@@ -287,13 +348,13 @@ void readPoint (const juce::XmlElement& element, std::vector<juce::Point<float>>
     caps.push_back (readFloat (element, n.cap, db));
 }
 
-void readPoints (const juce::XmlElement& element, Stroke& stroke, bool withRaw)
+void readPoints (const juce::XmlElement& element, Stroke& stroke)
 {
     for (const auto* child : element.getChildIterator())
     {
         if (child->getTagName() == "SP")
             readPoint (*child, stroke.displayPoints, stroke.displayCaps);
-        else if (withRaw && child->getTagName() == "SS")
+        else if (child->getTagName() == "SS")
             readPoint (*child, stroke.rawPoints, stroke.rawCaps);
     }
     if (stroke.rawPoints.empty())
@@ -306,7 +367,7 @@ void readPoints (const juce::XmlElement& element, Stroke& stroke, bool withRaw)
 std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto measurement = std::make_unique<Measurement>();
+    auto measurement = std::make_unique<Measurement> (Measurement { .id = juce::Uuid::null() });
     measurement->id = ids.take (element);
     measurement->freq = readFrequency (element, n.freq, 1000.0f);
     measurement->note = element.getStringAttribute (n.note);
@@ -320,7 +381,7 @@ std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, I
 std::unique_ptr<Band> readBand (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto band = std::make_unique<Band>();
+    auto band = std::make_unique<Band> (Band { .id = juce::Uuid::null() });
     band->id = ids.take (element);
     band->isLevel = element.getStringAttribute (n.type) == "volume";
     const auto value = [&] (const juce::Identifier& name, float fallback) {
@@ -341,7 +402,7 @@ std::unique_ptr<Modification> readModification (const juce::XmlElement& element,
     // Only a modification of a band read before it is kept (bands precede modifications when written).
     if (!bandIds.contains (bandId))
         return nullptr;
-    auto modification = std::make_unique<Modification>();
+    auto modification = std::make_unique<Modification> (Modification { .id = juce::Uuid::null() });
     modification->id = ids.take (element);
     modification->bandId = bandId;
     modification->delta = readFloat (element, n.delta, 0.0f);
@@ -354,7 +415,7 @@ std::unique_ptr<Modification> readModification (const juce::XmlElement& element,
 std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto stroke = std::make_unique<Stroke>();
+    auto stroke = std::make_unique<Stroke> (Stroke { .id = juce::Uuid::null() });
     stroke->note = element.getStringAttribute (n.note);
     stroke->colour = readColour (element, n.colour, strokeColour);
     stroke->timeline = readDouble (element, n.timeline, -1.0);
@@ -363,7 +424,7 @@ std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
     stroke->labelVisible = readFlag (element, n.labelVisible, true);
     stroke->pointScale = readInt (element, n.pointScale, 4);
     stroke->drawingMode = readInt (element, n.drawingMode, 0);
-    readPoints (element, *stroke, true);
+    readPoints (element, *stroke);
     stroke->recompute (0);
     if (stroke->displayPoints.size() < 2)
         return nullptr;
@@ -371,22 +432,25 @@ std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
     return stroke;
 }
 
-std::optional<Stroke> readFrozenStroke (const juce::XmlElement& element)
+std::optional<Stroke> readFrozenStroke (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    Stroke stroke;
+    Stroke stroke { .id = juce::Uuid::null() };
     stroke.note = element.getStringAttribute (n.note);
     stroke.colour = readColour (element, n.colour, strokeColour);
     stroke.timeline = readDouble (element, n.timeline, -1.0);
     stroke.visible = readFlag (element, n.visible, true);
+    stroke.labelVisible = readFlag (element, n.labelVisible, true);
+    stroke.pointScale = readInt (element, n.pointScale, 4);
     stroke.drawingMode = readInt (element, n.drawingMode, 0);
     stroke.completed = true;
-    readPoints (element, stroke, false);
+    readPoints (element, stroke);
     if (stroke.displayPoints.size() < 2)
         return std::nullopt;
     stroke.frozenDrUpper = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenDrUpper));
     stroke.frozenDrLower = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenDrLower));
     stroke.frozenLevelEdge = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenLevelEdge));
+    stroke.id = ids.take (element);
     return stroke;
 }
 
@@ -415,7 +479,7 @@ int sourceFromText (const juce::String& text)
 std::unique_ptr<Snapshot> readSnapshot (const juce::XmlElement& element, IdSet& ids, int defaultOpacity)
 {
     const auto& n = names();
-    auto snapshot = std::make_unique<Snapshot>();
+    auto snapshot = std::make_unique<Snapshot> (Snapshot { .id = juce::Uuid::null() });
     snapshot->fftMagnitudes = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.fftMagnitudes));
     snapshot->bandMagnitudes = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.bandMagnitudes));
     snapshot->bandDrMin = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.bandDrMin));
@@ -435,12 +499,17 @@ std::unique_ptr<Snapshot> readSnapshot (const juce::XmlElement& element, IdSet& 
     snapshot->opacity = juce::jlimit (0, 5, readInt (element, n.opacity, defaultOpacity));
     snapshot->colour = readColour (element, n.colour, snapshotColour);
 
+    IdSet frozenIds;
+    size_t meters = 0;
+    for (const auto* child : element.getChildIterator())
+        meters += child->hasTagName ("M") ? 1 : 0;
+    snapshot->meters.reserve (meters); // not twice what they need while the vector grows
     for (const auto* child : element.getChildIterator())
     {
         if (child->getTagName() == "M")
             snapshot->meters.push_back (readMeter (*child));
         else if (child->getTagName() == "S")
-            if (auto stroke = readFrozenStroke (*child))
+            if (auto stroke = readFrozenStroke (*child, frozenIds))
                 snapshot->frozenStrokes.push_back (std::move (*stroke));
     }
 
@@ -476,8 +545,11 @@ std::unique_ptr<juce::XmlElement> AnnotationModel::createXml() const
     return root;
 }
 
-void AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
+bool AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
 {
+    // Another tree would replace the user's annotations with nothing they made.
+    if (!xml.hasTagName ("Annotations"))
+        return false;
     measurements.clear();
     bands.clear();
     modifications.clear();
@@ -514,6 +586,7 @@ void AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
     }
     ++replacements;
     notifyListeners();
+    return true;
 }
 
 //==============================================================================

@@ -1,110 +1,261 @@
 #include "annotations/AnnotationModel.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
+#include <string>
 #include <string_view>
 
 namespace
 {
 // Annotations > Snapshot > S > SP: no element of the format lies deeper.
 constexpr int deepestElement = 4;
-// No element of the format has more than 16 attributes, and the whole format has fewer than 64 names.
-// JUCE keeps every attribute name in one global sorted pool, so each new name moves all the others: the
-// limits keep a file from making parsing quadratic (and from filling the pool for the rest of the process).
+// No element of the format has more than 16 attributes, and the whole format has fewer than 64 names;
+// a text with more is not one of ours.
 constexpr size_t mostAttributes = 64, mostAttributeNames = 256;
 
-/*  Decides, before JUCE's XML parser sees the text, whether that parser can be trusted with it. The
-    parser recurses once per nested element without a limit, so deep nesting overflows the stack;
-    an entity defined in a document type can expand into itself for ever; and a processing
-    instruction followed by text inside an element makes it loop.
+// The names restoreFromXml reads, sorted for lookup. An element gets only these: JUCE's XmlElement keeps
+// every name in a global pool, so a name from the text is never handed to it.
+const std::array<std::string_view, 40> attributeNames { {
+    "bandCount",
+    "bandDrMin",
+    "bandId",
+    "bandMagnitudes",
+    "cap",
+    "colour",
+    "completed",
+    "dB",
+    "delta",
+    "drMax",
+    "drMin",
+    "drawingMode",
+    "farText",
+    "fftLayerVisible",
+    "fftMagnitudes",
+    "fftSize",
+    "freq",
+    "frozenDrLower",
+    "frozenDrUpper",
+    "frozenLevelEdge",
+    "id",
+    "labelVisible",
+    "layersVisible",
+    "level",
+    "nearIsValue1",
+    "nearText",
+    "note",
+    "opacity",
+    "pointScale",
+    "rtaLayerVisible",
+    "sampleRate",
+    "snapshotsOpacity",
+    "snapshotsVisible",
+    "source",
+    "timeline",
+    "type",
+    "value1",
+    "value2",
+    "version",
+    "visible",
+} };
 
-    The scan accepts a plain subset of XML that the parser reads exactly as the scan does, so that the
-    depth counted here is the depth the parser will reach: an optional prolog of white space, comments
-    and processing instructions, then one element with quoted attributes, text, entities, comments
+const std::array<juce::Identifier, attributeNames.size()>& attributeIdentifiers()
+{
+    static const auto identifiers = [] {
+        std::array<juce::Identifier, attributeNames.size()> result;
+        for (size_t i = 0; i < attributeNames.size(); ++i)
+            result[i] = juce::Identifier (juce::String (attributeNames[i].data(), attributeNames[i].size()));
+        return result;
+    }();
+    return identifiers;
+}
+
+int attributeIndex (std::string_view name)
+{
+    const auto found = std::lower_bound (attributeNames.begin(), attributeNames.end(), name);
+    return found != attributeNames.end() && *found == name ? (int) (found - attributeNames.begin()) : -1;
+}
+
+// The elements restoreFromXml reads, each only under the parent it is read from.
+enum class Tag
+{
+    other,
+    root,
+    measurement,
+    band,
+    modification,
+    stroke,
+    snapshot,
+    point, // "SP"
+    rawPoint, // "SS"
+    meter, // "M"
+    frozenStroke, // "S"
+};
+
+Tag tagUnder (Tag parent, std::string_view name)
+{
+    switch (parent)
+    {
+        case Tag::root:
+            if (name == "Measurement")
+                return Tag::measurement;
+            if (name == "Band")
+                return Tag::band;
+            if (name == "Modification")
+                return Tag::modification;
+            if (name == "Stroke")
+                return Tag::stroke;
+            if (name == "Snapshot")
+                return Tag::snapshot;
+            return Tag::other;
+        case Tag::stroke:
+        case Tag::frozenStroke:
+            return name == "SP" ? Tag::point : (name == "SS" ? Tag::rawPoint : Tag::other);
+        case Tag::snapshot:
+            return name == "M" ? Tag::meter : (name == "S" ? Tag::frozenStroke : Tag::other);
+        default:
+            return Tag::other;
+    }
+}
+
+const juce::Identifier& tagIdentifier (Tag tag)
+{
+    static const juce::Identifier names[] = { "other",  "Annotations", "Measurement", "Band", "Modification",
+                                              "Stroke", "Snapshot",    "SP",          "SS",   "M",
+                                              "S" };
+    return names[(int) tag];
+}
+
+/*  A strict reader of the subset of XML that the format's texts are made of, in one pass whose time
+    and memory follow the text's length: an optional byte-order mark, then a prolog of white space,
+    comments and processing instructions (the XML declaration among them), then one "Annotations"
+    element with quoted attributes, text, the five predefined entities, character references, comments
     and CDATA sections, nested at most deepestElement deep, with at most mostAttributes attributes an
-    element and mostAttributeNames names in all. Anything outside it (a document type, a
-    processing instruction after the prolog, a stray "<" or "&", an unterminated construct, non-ASCII
-    where markup is expected, bytes that are not UTF-8) is refused. What follows the root element is never parsed, so
-   not scanned.
+    element and mostAttributeNames names in all, each element closed by its own name. Anything else (a
+    document type, a processing instruction after the prolog, a stray "<" or "&", an undefined entity, a
+    reference to no Unicode scalar value, an unterminated construct, non-ASCII where markup is expected,
+    bytes that are not UTF-8) is refused. What follows the root element is not read.
+
+    The tree it builds holds what restoreFromXml reads and nothing else: the format's elements under
+    their own parents with the format's attributes (the first of repeated ones). Other elements and
+    their contents, other attributes and text are checked and passed over.
 */
-class MarkupScan
+class TextReader
 {
 public:
-    MarkupScan (const char* text, size_t size)
+    TextReader (const char* text, size_t size)
         : p (text)
         , end (text + size)
     {}
 
-    bool accepts()
+    std::unique_ptr<juce::XmlElement> read()
     {
-        if (!isWellFormedUtf8() || !skipProlog() || !startsTag())
-            return false;
-        int depth = 0;
+        if (!isWellFormedUtf8())
+            return nullptr;
+        if (startsWith ("\xef\xbb\xbf"))
+            p += 3;
+        if (!skipProlog() || !startsTag())
+            return nullptr;
+
+        std::unique_ptr<juce::XmlElement> root;
+        int depth = 0; // elements open
         for (;;)
         {
             if (depth + 1 > deepestElement)
-                return false;
+                return nullptr;
             bool selfClosing = false;
-            if (!scanTag (selfClosing))
-                return false;
-            if (!selfClosing)
-                ++depth;
+            if (!readStartTag (depth, selfClosing))
+                return nullptr;
             if (depth == 0)
-                return true;
+            {
+                if (stack[0].tag != Tag::root)
+                    return nullptr;
+                root.reset (stack[0].element);
+            }
+            if (selfClosing)
+            {
+                if (depth == 0)
+                    return root;
+                close (depth);
+            }
+            else
+            {
+                ++depth;
+            }
+
             // Content, up to the next element or the end of the root.
             for (;;)
             {
                 if (p == end)
-                    return false;
+                    return nullptr;
                 if (*p == '&')
                 {
-                    if (!skipEntity())
-                        return false;
+                    if (!readReference (nullptr))
+                        return nullptr;
                     continue;
                 }
                 if (*p != '<')
                 {
-                    ++p;
+                    const auto* next = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)));
+                    const auto* entity =
+                        static_cast<const char*> (std::memchr (p, '&', (size_t) ((next != nullptr ? next : end) - p)));
+                    p = entity != nullptr ? entity : (next != nullptr ? next : end);
                     continue;
                 }
-                if (startsWith ("<!--") || startsWith ("<![CDATA["))
+                if (startsWith ("<!--"))
                 {
-                    const bool comment = startsWith ("<!--");
-                    p += comment ? 4 : 9;
-                    if (!skipPast (comment ? "-->" : "]]>"))
-                        return false;
+                    p += 4;
+                    if (!skipPast ("-->"))
+                        return nullptr;
+                    continue;
+                }
+                if (startsWith ("<![CDATA["))
+                {
+                    p += 9;
+                    if (!skipPast ("]]>"))
+                        return nullptr;
                     continue;
                 }
                 if (startsWith ("</"))
                 {
-                    if (!skipPast (">"))
-                        return false;
-                    if (--depth == 0)
-                        return true;
+                    if (!readEndTag (stack[(size_t) depth - 1].name))
+                        return nullptr;
+                    close (--depth);
+                    if (depth == 0)
+                        return root;
                     continue;
                 }
                 if (startsTag())
                     break;
-                return false;
+                return nullptr;
             }
         }
     }
 
 private:
+    struct OpenElement
+    {
+        std::string_view name;
+        Tag tag = Tag::other;
+        juce::XmlElement* element = nullptr; // null when passed over; owned by its parent's children
+        std::vector<std::unique_ptr<juce::XmlElement>> children; // in order, added when it closes
+    };
+
     const char* p;
     const char* const end;
-    // Ordered, not hashed: a crafted file cannot make lookups collide. Each costs a few comparisons of
-    // the name, so the set costs at most a small multiple of the text's length.
-    std::set<std::string_view> attributeNames;
+    std::array<OpenElement, deepestElement> stack;
+    // Ordered, not hashed: a crafted file cannot make lookups collide; at most mostAttributeNames.
+    std::set<std::string_view> namesSeen;
+    std::string decoded;
 
-    // The characters the parser takes into a tag or attribute name (ASCII only here).
+    // The characters of a tag or attribute name (ASCII only here), and those it may start with.
     static bool isNameChar (char c)
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
                c == ':' || c == '.';
     }
 
-    // JUCE asserts on a name that starts otherwise.
     static bool isNameStart (char c)
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
@@ -112,9 +263,8 @@ private:
 
     static bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-    // A juce::String may hold any bytes. JUCE's parser counts characters with one way of stepping
-    // over a multi-byte sequence and moves by that count with another; on a broken sequence the two
-    // differ and it reads past the end of the text.
+    // A juce::String may hold any bytes; what is read must be UTF-8 that a juce::String steps through
+    // as it was written.
     bool isWellFormedUtf8() const
     {
         for (const auto* byte = reinterpret_cast<const unsigned char*> (p);
@@ -155,10 +305,9 @@ private:
         return true;
     }
 
-    bool startsWith (const char* prefix) const
+    bool startsWith (std::string_view prefix) const
     {
-        const auto length = std::strlen (prefix);
-        return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+        return (size_t) (end - p) >= prefix.size() && std::memcmp (p, prefix.data(), prefix.size()) == 0;
     }
 
     bool startsTag() const { return end - p >= 2 && p[0] == '<' && isNameStart (p[1]); }
@@ -169,22 +318,28 @@ private:
             ++p;
     }
 
-    bool skipPast (const char* terminator)
+    std::string_view readName()
     {
-        const auto length = std::strlen (terminator);
-        for (; (size_t) (end - p) >= length; ++p)
-        {
-            if (std::memcmp (p, terminator, length) == 0)
-            {
-                p += length;
-                return true;
-            }
-        }
-        p = end;
-        return false;
+        const auto* start = p;
+        while (p != end && isNameChar (*p))
+            ++p;
+        return { start, (size_t) (p - start) };
     }
 
-    // White space, comments and processing instructions (the XML declaration among them).
+    bool skipPast (std::string_view terminator)
+    {
+        const std::string_view rest (p, (size_t) (end - p));
+        const auto found = rest.find (terminator);
+        if (found == std::string_view::npos)
+        {
+            p = end;
+            return false;
+        }
+        p += found + terminator.size();
+        return true;
+    }
+
+    // White space, comments and processing instructions.
     bool skipProlog()
     {
         for (;;)
@@ -199,35 +354,65 @@ private:
         }
     }
 
-    // At "<name": the tag with its attributes, up to and including ">" or "/>".
-    bool scanTag (bool& selfClosing)
+    // The element open at `depth` ends: it takes the children collected for it, in order.
+    void close (int depth)
     {
+        auto& closed = stack[(size_t) depth];
+        if (closed.element != nullptr)
+            for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+                closed.element->prependChildElement (child->release());
+        closed.children.clear();
+    }
+
+    // At "<name": the tag of the element at `depth` with its attributes, up to and including ">" or "/>".
+    bool readStartTag (int depth, bool& selfClosing)
+    {
+        auto& open = stack[(size_t) depth];
         ++p;
-        while (p != end && isNameChar (*p))
-            ++p;
+        open.name = readName();
+        open.element = nullptr;
+        std::unique_ptr<juce::XmlElement> element;
+        if (depth == 0)
+        {
+            open.tag = open.name == "Annotations" ? Tag::root : Tag::other;
+            if (open.tag == Tag::root)
+                element = std::make_unique<juce::XmlElement> (tagIdentifier (Tag::root));
+        }
+        else
+        {
+            const auto& parent = stack[(size_t) depth - 1];
+            open.tag = parent.element != nullptr ? tagUnder (parent.tag, open.name) : Tag::other;
+            if (open.tag != Tag::other)
+                element = std::make_unique<juce::XmlElement> (tagIdentifier (open.tag));
+        }
+
+        juce::uint64 namesSet = 0;
         for (size_t attributes = 0;; ++attributes)
         {
             skipSpace();
             if (p == end)
                 return false;
-            if (*p == '>')
+            if (*p == '>' || *p == '/')
             {
-                ++p;
+                selfClosing = *p == '/';
+                if (selfClosing && (end - p < 2 || p[1] != '>'))
+                    return false;
+                p += selfClosing ? 2 : 1;
+                open.element = element.get();
+                if (element != nullptr)
+                {
+                    if (depth == 0)
+                        element.release(); // the caller's root
+                    else
+                        stack[(size_t) depth - 1].children.push_back (std::move (element));
+                }
                 return true;
-            }
-            if (*p == '/')
-            {
-                selfClosing = end - p >= 2 && p[1] == '>';
-                p += 2;
-                return selfClosing;
             }
             if (!isNameStart (*p) || attributes == mostAttributes)
                 return false;
-            const auto* name = p;
-            while (p != end && isNameChar (*p))
-                ++p;
-            attributeNames.emplace (name, (size_t) (p - name));
-            if (attributeNames.size() > mostAttributeNames)
+            const auto name = readName();
+            namesSeen.insert (name);
+            if (namesSeen.size() > mostAttributeNames)
                 return false;
             skipSpace();
             if (p == end || *p != '=')
@@ -237,27 +422,46 @@ private:
             if (p == end || (*p != '"' && *p != '\''))
                 return false;
             const auto quote = *p++;
-            while (p != end && *p != quote)
-            {
-                if (*p == '&')
-                {
-                    if (!skipEntity())
-                        return false;
-                }
-                else
-                {
-                    ++p;
-                }
-            }
-            if (p == end)
+            const auto index = element != nullptr ? attributeIndex (name) : -1;
+            const bool keep = index >= 0 && (namesSet & (1ull << index)) == 0;
+            if (!readValue (quote, keep))
                 return false;
-            ++p;
+            if (keep)
+            {
+                namesSet |= 1ull << index;
+                element->setAttribute (attributeIdentifiers()[(size_t) index],
+                                       juce::String::fromUTF8 (decoded.data(), (int) decoded.size()));
+            }
         }
     }
 
-    // "&name;", "&#digits;" or "&#xhex;" naming a Unicode scalar value. (The parser reads a bare "&" up
-    // to the next ";" whatever lies between, and parses an expansion that starts with "<" as elements.)
-    bool skipEntity()
+    // After the opening quote: the value up to and including the closing one, decoded when kept.
+    bool readValue (char quote, bool keep)
+    {
+        decoded.clear();
+        for (;;)
+        {
+            const auto* stop = p;
+            while (stop != end && *stop != quote && *stop != '&')
+                ++stop;
+            if (keep)
+                decoded.append (p, (size_t) (stop - p));
+            p = stop;
+            if (p == end)
+                return false;
+            if (*p == quote)
+            {
+                ++p;
+                return true;
+            }
+            if (!readReference (keep ? &decoded : nullptr))
+                return false;
+        }
+    }
+
+    // At "&": one of the five predefined entities, or "&#digits;" or "&#xhex;" naming a Unicode scalar
+    // value other than zero; appended to `out` when given.
+    bool readReference (std::string* out)
     {
         ++p;
         if (p != end && *p == '#')
@@ -278,13 +482,60 @@ private:
             if (p == end || digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
                 return false;
             ++p;
+            if (out != nullptr)
+                appendUtf8 (*out, (juce::uint32) value);
             return true;
         }
-        if (p == end || !isNameStart (*p))
+        static constexpr std::pair<std::string_view, char> entities[] = {
+            { "lt;", '<' }, { "gt;", '>' }, { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' },
+        };
+        for (const auto& [entity, character] : entities)
+        {
+            if (startsWith (entity))
+            {
+                p += entity.size();
+                if (out != nullptr)
+                    out->push_back (character);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void appendUtf8 (std::string& out, juce::uint32 c)
+    {
+        if (c < 0x80)
+        {
+            out.push_back ((char) c);
+        }
+        else if (c < 0x800)
+        {
+            out.push_back ((char) (0xc0 | (c >> 6)));
+            out.push_back ((char) (0x80 | (c & 0x3f)));
+        }
+        else if (c < 0x10000)
+        {
+            out.push_back ((char) (0xe0 | (c >> 12)));
+            out.push_back ((char) (0x80 | ((c >> 6) & 0x3f)));
+            out.push_back ((char) (0x80 | (c & 0x3f)));
+        }
+        else
+        {
+            out.push_back ((char) (0xf0 | (c >> 18)));
+            out.push_back ((char) (0x80 | ((c >> 12) & 0x3f)));
+            out.push_back ((char) (0x80 | ((c >> 6) & 0x3f)));
+            out.push_back ((char) (0x80 | (c & 0x3f)));
+        }
+    }
+
+    // At "</": the end tag of the element open, by its own name.
+    bool readEndTag (std::string_view name)
+    {
+        p += 2;
+        if (readName() != name)
             return false;
-        while (p != end && isNameChar (*p))
-            ++p;
-        if (p == end || *p != ';')
+        skipSpace();
+        if (p == end || *p != '>')
             return false;
         ++p;
         return true;
@@ -294,7 +545,5 @@ private:
 
 std::unique_ptr<juce::XmlElement> AnnotationModel::parseXml (const juce::String& text)
 {
-    if (!MarkupScan (text.toRawUTF8(), text.getNumBytesAsUTF8()).accepts())
-        return nullptr;
-    return juce::XmlDocument (text).getDocumentElement();
+    return TextReader (text.toRawUTF8(), text.getNumBytesAsUTF8()).read();
 }

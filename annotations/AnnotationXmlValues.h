@@ -31,6 +31,10 @@ juce::Uuid readId (const juce::XmlElement& element, juce::StringRef name);
 
 // The text of a finite double that reads back to the same double.
 juce::String doubleText (double value);
+// The text with every byte sequence that is not a Unicode scalar value in UTF-8 (a lone surrogate, a
+// code point beyond U+10FFFF, a broken or overlong sequence) replaced by U+FFFD: JUCE's writer would put
+// such a character down as a reference that no XML reader takes.
+juce::String writableText (const juce::String& text);
 // Eight lower-case hexadecimal digits, alpha first, zero-padded.
 juce::String colourText (juce::Colour colour);
 

@@ -127,8 +127,9 @@ void AnnotationModel::Stroke::recompute (int bandCount)
     }
     else if (factor > 0.0f)
     {
+        const auto most = std::max ((long) rawPoints.size(), (long) mostResampledPoints);
         const auto count = std::max (2L, std::lround ((float) rawPoints.size() * factor));
-        resampleByArcLength (points, (int) std::min (count, (long) std::numeric_limits<int>::max()));
+        resampleByArcLength (points, (int) std::min ({ count, most, (long) std::numeric_limits<int>::max() }));
     }
     else if (bandCount > 0)
     {

@@ -85,7 +85,14 @@ struct Generator
         stroke.colour = colour();
         stroke.timeline = timeline();
         stroke.visible = chance (0.8);
+        stroke.labelVisible = chance (0.8);
+        stroke.pointScale = integer (0, 9);
         stroke.drawingMode = integer (0, 4);
+        if (chance (0.3))
+        {
+            stroke.rawPoints = points (integer (2, 20));
+            stroke.rawCaps = capsFor (stroke.rawPoints);
+        }
         const auto curve = [&] { return std::vector<float> (stroke.displayPoints.size(), level()); };
         if (chance (0.7))
         {
@@ -218,7 +225,6 @@ bool sameRecords (const AnnotationModel& a, const AnnotationModel& b)
             return false;
         for (size_t i = 0; i < x.frozenStrokes.size(); ++i)
         {
-            y.frozenStrokes[i].id = x.frozenStrokes[i].id;
             x.frozenStrokes[i] = withCaps (x.frozenStrokes[i]);
             y.frozenStrokes[i] = withCaps (y.frozenStrokes[i]);
         }

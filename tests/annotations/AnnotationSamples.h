@@ -32,7 +32,6 @@ struct ChangeCounter : AnnotationModel::Listener
 // The Annotations text of a model, as a host stores it.
 juce::String textOf (const AnnotationModel& model);
 
-// Whether two models hold equal records and flags. Frozen drawings have no id in the format, so
-// their ids are not compared; a cap a stroke lacks counts as its point's dB.
+// Whether two models hold equal records and flags; a cap a stroke lacks counts as its point's dB.
 bool sameRecords (const AnnotationModel& a, const AnnotationModel& b);
 } // namespace annotation_testing

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -15,23 +16,23 @@ juce::String bytes (const char* text)
     return { juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + std::strlen (text)) };
 }
 
+// Built as a std::string: a juce::String measures itself on every append.
 juce::String repeated (const char* piece, int times)
 {
-    juce::String text;
-    text.preallocateBytes ((size_t) times * std::strlen (piece));
+    std::string text;
+    text.reserve ((size_t) times * std::strlen (piece));
     for (int i = 0; i < times; ++i)
-        text << piece;
-    return text;
+        text += piece;
+    return juce::String (text);
 }
 
 // Attributes named a0="1" a1="1" ... starting at the given number.
 juce::String numberedAttributes (int first, int count)
 {
-    juce::String text;
-    text.preallocateBytes ((size_t) count * 16); // a juce::String grows by what is appended, no more
+    std::string text;
     for (int i = first; i < first + count; ++i)
-        text << " a" << i << "=\"1\"";
-    return text;
+        text += " a" + std::to_string (i) + "=\"1\"";
+    return juce::String (text);
 }
 
 // Elements of eight attributes each, every one with names no other element uses.
@@ -69,7 +70,10 @@ TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
         { "entity of a surrogate", "<Annotations note=\"&#xD800;\"/>", false },
         { "entity of zero", "<Annotations>&#0;</Annotations>", false },
         { "entity beyond unicode", "<Annotations>&#1114112;</Annotations>", false },
-        { "entities", "<Annotations note=\"&lt;&amp;&#233;&#x1F3B8;&unknown;\">&gt;&quot;</Annotations>", true },
+        { "entities", "<Annotations note=\"&lt;&amp;&#233;&#x1F3B8;&apos;\">&gt;&quot;</Annotations>", true },
+        { "undefined entities in a value", "<Annotations note=\"&foo;&nbsp;\"/>", false },
+        { "an undefined entity in text", "<Annotations>&nbsp;</Annotations>", false },
+        { "an entity without its semicolon", "<Annotations note=\"&lt\"/>", false },
         { "unterminated comment", "<Annotations><!-- </Annotations>", false },
         { "unterminated CDATA", "<Annotations><![CDATA[ </Annotations>", false },
         { "unterminated value", "<Annotations note=\"/></Annotations>", false },
@@ -81,8 +85,13 @@ TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
         { "name starting with a digit", "<Annotations><1a/></Annotations>", false },
         { "empty", "", false },
         { "text only", "Annotations", false },
-        { "declaration, comments and CDATA",
-          juce::String::fromUTF8 ("\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!-- saved -->\n<Annotations/>"), false },
+        { "a byte-order mark before the declaration",
+          juce::String::fromUTF8 ("\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!-- saved -->\n<Annotations/>"), true },
+        { "a byte-order mark after white space", juce::String::fromUTF8 (" \xef\xbb\xbf<Annotations/>"), false },
+        { "another root", "<NotAnnotations><Measurement freq='100'/></NotAnnotations>", false },
+        { "a root in another case", "<annotations/>", false },
+        { "an end tag of another element", "<Annotations><Band></Stroke></Annotations>", false },
+        { "an end tag with space before its bracket", "<Annotations><Band></Band ></Annotations >", true },
         { "declaration and comments",
           "<?xml version=\"1.0\"?>\n<!-- saved -->\n<Annotations version='6'><![CDATA[<x>]]><!-- c --></Annotations>",
           true },
@@ -292,9 +301,9 @@ TEST (HostileXml, MissingAndRepeatedIdsGetFreshOnes)
     EXPECT_EQ (model.strokes.size(), 1);
 }
 
-TEST (HostileXml, AnyRootAndStrayChildrenAreTakenAsTheyCome)
+TEST (HostileXml, StrayChildrenAreTakenAsTheyCome)
 {
-    juce::XmlElement root ("Whatever");
+    juce::XmlElement root ("Annotations");
     root.setAttribute ("version", "banana");
     root.addTextElement ("loose text");
     root.createNewChildElement ("measurement")->setAttribute ("freq", 50);
@@ -302,10 +311,49 @@ TEST (HostileXml, AnyRootAndStrayChildrenAreTakenAsTheyCome)
     AnnotationModel model;
     annotation_testing::ChangeCounter counter;
     model.listeners.add (&counter);
-    model.restoreFromXml (root);
+    EXPECT_TRUE (model.restoreFromXml (root));
     model.listeners.remove (&counter);
     ASSERT_EQ (model.measurements.size(), 1);
     EXPECT_EQ (model.measurements[0]->freq, 60.0f);
     EXPECT_EQ (counter.calls, 1);
+}
+
+// A tree or text that is not an annotations file (a host's other settings, say) must not replace what
+// the user has: it is refused and nothing changes, nor is anyone told of a change.
+TEST (HostileXml, AnotherRootIsRefusedAndChangesNothing)
+{
+    AnnotationModel model;
+    model.addMeasurement (std::make_unique<AnnotationModel::Measurement>()).freq = 440.0f;
+    const auto before = annotation_testing::textOf (model);
+    annotation_testing::ChangeCounter counter;
+    model.listeners.add (&counter);
+
+    juce::XmlElement other ("NotAnnotations");
+    other.createNewChildElement ("Measurement")->setAttribute ("freq", 60);
+    EXPECT_FALSE (model.restoreFromXml (other));
+    EXPECT_EQ (AnnotationModel::parseXml (other.toString()), nullptr);
+    model.listeners.remove (&counter);
+    EXPECT_EQ (annotation_testing::textOf (model), before);
+    EXPECT_EQ (counter.calls, 0);
+}
+
+// What the text holds that the format does not read is checked and left out of the tree, so that no
+// name from a text reaches JUCE's global pools.
+TEST (HostileXml, OnlyTheFormatsElementsAndAttributesAreKept)
+{
+    const auto xml = AnnotationModel::parseXml (
+        "<Annotations layersVisible='0' x='1'><other freq='5'><Measurement freq='1'/></other>text"
+        "<Measurement freq='100' freq='200' t0='1'><SP freq='3'/></Measurement><SP freq='2'/>"
+        "<Snapshot><M freq='50'/><S><SP freq='1'/><SS freq='2'/><M/></S></Snapshot></Annotations>");
+    ASSERT_NE (xml, nullptr);
+    juce::XmlElement expected ("Annotations");
+    expected.setAttribute ("layersVisible", "0");
+    expected.createNewChildElement ("Measurement")->setAttribute ("freq", "100");
+    auto* snapshot = expected.createNewChildElement ("Snapshot");
+    snapshot->createNewChildElement ("M")->setAttribute ("freq", "50");
+    auto* frozen = snapshot->createNewChildElement ("S");
+    frozen->createNewChildElement ("SP")->setAttribute ("freq", "1");
+    frozen->createNewChildElement ("SS")->setAttribute ("freq", "2");
+    EXPECT_TRUE (xml->isEquivalentTo (&expected, false)) << xml->toString();
 }
 } // namespace

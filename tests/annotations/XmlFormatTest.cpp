@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using namespace annotation_testing;
@@ -407,6 +409,214 @@ TEST (FloatArrays, DecodeAsJuceDoes)
         {
             EXPECT_EQ (std::memcmp (actual.data(), expected.data(), actual.size() * 4), 0);
         }
+    }
+}
+} // namespace
+
+namespace
+{
+using namespace annotation_testing;
+
+// A juce::String holding any code point a juce_wchar can carry, as a host's text can (JUCE turns a
+// UTF-16 file's emoji into two lone surrogates).
+juce::String withCharacters (std::initializer_list<juce::juce_wchar> characters)
+{
+    juce::String text ("a");
+    for (const auto c : characters)
+        text += juce::String::charToString (c);
+    return text + "z";
+}
+
+// Every text a model can hold (every scalar value, lone surrogates, code points beyond U+10FFFF) and
+// every value at its edges is written as a text the reader takes, which reads to the same model and
+// writes the same text again. Lone surrogates and code points beyond Unicode become U+FFFD.
+TEST (XmlRoundTrip, EveryTextAndValueTheModelCanHoldReadsBack)
+{
+    const auto replacement = (juce::juce_wchar) 0xfffd;
+    struct Case
+    {
+        const char* name;
+        juce::String text, readsAs;
+    };
+    const char* const broken = "a\xc3z\xed\xa0\x80\xf8"; // a cut sequence, a surrogate, a byte no sequence starts with
+    std::vector<Case> cases {
+        { "a lone high surrogate", withCharacters ({ 0xd800 }), withCharacters ({ replacement }) },
+        { "a lone low surrogate", withCharacters ({ 0xdfff }), withCharacters ({ replacement }) },
+        { "a surrogate pair", withCharacters ({ 0xd83c, 0xdfb8 }), withCharacters ({ replacement, replacement }) },
+        { "beyond Unicode", withCharacters ({ 0x110000, 0x1fffff }), withCharacters ({ replacement, replacement }) },
+        { "the edges of Unicode", withCharacters ({ 1, 0x7f, 0x80, 0xd7ff, 0xe000, 0xfffe, 0xffff, 0x10000, 0x10ffff }),
+          withCharacters ({ 1, 0x7f, 0x80, 0xd7ff, 0xe000, 0xfffe, 0xffff, 0x10000, 0x10ffff }) },
+        { "markup and white space", "<a & 'b'> \"c\"\t\r\n\n ]]> &amp;", "<a & 'b'> \"c\"\t\r\n\n ]]> &amp;" },
+        { "broken UTF-8",
+          juce::String (juce::CharPointer_UTF8 (broken), juce::CharPointer_UTF8 (broken + std::strlen (broken))),
+          juce::String::fromUTF8 ("a\xef\xbf\xbdz\xef\xbf\xbd\xef\xbf\xbd") },
+    };
+    // Every scalar value, a few thousand to a note.
+    for (juce::juce_wchar first = 1; first < 0x110000; first += 0x10000)
+    {
+        std::vector<juce::juce_wchar> all;
+        for (auto c = first; c < first + 0x10000 && c < 0x110000; c += 5)
+            if (c < 0xd800 || c > 0xdfff)
+                all.push_back (c);
+        all.push_back (0);
+        const juce::String text (juce::CharPointer_UTF32 (all.data()));
+        cases.push_back ({ "scalar values", text, text });
+    }
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> floats { 0.0f,
+                                      -0.0f,
+                                      std::numeric_limits<float>::min(),
+                                      std::numeric_limits<float>::denorm_min(),
+                                      std::numeric_limits<float>::max(),
+                                      -std::numeric_limits<float>::max(),
+                                      1.0e-30f,
+                                      123456.789f,
+                                      nan,
+                                      std::numeric_limits<float>::infinity() };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AnnotationModel model;
+        // Every value at its edges, once; the texts in each record that holds one.
+        for (const auto value : &c == &cases.front() ? floats : std::vector<float> { 440.0f })
+        {
+            auto& measurement = model.addMeasurement (std::make_unique<AnnotationModel::Measurement>());
+            measurement.note = c.text;
+            measurement.freq = value;
+            measurement.timeline = (double) value * 1.0e300;
+            measurement.colour = juce::Colour ((juce::uint32) model.measurements.size() * 0x1234567u);
+            auto& band = model.addBand (std::make_unique<AnnotationModel::Band>());
+            band.note = c.text;
+            band.isLevel = value < 1.0f;
+            band.value1 = band.value2 = value;
+            auto& modification = model.addModification (std::make_unique<AnnotationModel::Modification>());
+            modification.bandId = band.id;
+            modification.nearText = modification.farText = c.text;
+            modification.delta = value;
+        }
+        const std::vector<int> scales { std::numeric_limits<int>::min(), -1, 0, 4, 5, 8, 9, 10,
+                                        std::numeric_limits<int>::max() };
+        for (const auto scale : &c == &cases.front() ? scales : std::vector<int> { 4 })
+        {
+            auto& stroke = model.addStroke (std::make_unique<Stroke>());
+            stroke.note = c.text;
+            stroke.rawPoints = { { 100.0f, -20.0f }, { nan, 1.0e30f }, { 5000.0f, -60.0f } };
+            stroke.rawCaps = { nan };
+            stroke.pointScale = scale;
+            stroke.drawingMode = scale;
+            stroke.recompute (31);
+        }
+        auto& snapshot = model.addSnapshot (std::make_unique<AnnotationModel::Snapshot>());
+        snapshot.note = c.text;
+        snapshot.bandCount = std::numeric_limits<int>::max();
+        snapshot.fftSize = std::numeric_limits<int>::min();
+        snapshot.sampleRate = std::numeric_limits<double>::denorm_min();
+        snapshot.opacity = -7;
+        snapshot.fftMagnitudes = floats;
+        AnnotationModel::Snapshot::Meter meter;
+        meter.note = c.text;
+        meter.level = nan;
+        snapshot.meters.push_back (meter);
+        Stroke frozen;
+        frozen.note = c.text;
+        frozen.displayPoints = frozen.rawPoints = { { 100.0f, -20.0f }, { 200.0f, -30.0f } };
+        frozen.pointScale = std::numeric_limits<int>::max();
+        snapshot.frozenStrokes.push_back (frozen);
+
+        const auto text = textOf (model);
+        const auto xml = AnnotationModel::parseXml (text);
+        ASSERT_NE (xml, nullptr) << "the writer's text is refused";
+        AnnotationModel read;
+        ASSERT_TRUE (read.restoreFromXml (*xml));
+        EXPECT_EQ (textOf (read), text);
+        ASSERT_EQ (read.measurements.size(), model.measurements.size());
+        EXPECT_EQ (read.measurements[0]->note, c.readsAs);
+        EXPECT_EQ (read.modifications[0]->farText, c.readsAs);
+        EXPECT_EQ (read.snapshots[0]->meters[0].note, c.readsAs);
+        EXPECT_EQ (read.snapshots[0]->frozenStrokes[0].note, c.readsAs);
+        EXPECT_EQ (read.strokes.size(), model.strokes.size());
+    }
+}
+
+// A frozen drawing in a snapshot reads back as it was written: with its id, flags, point scale and the
+// raw points it was drawn with.
+TEST (XmlFormat, FrozenStrokesReadBackAsWritten)
+{
+    AnnotationModel model;
+    auto& snapshot = model.addSnapshot (std::make_unique<AnnotationModel::Snapshot>());
+    Stroke frozen;
+    frozen.rawPoints = { { 100.0f, -60.0f }, { 150.0f, -40.0f }, { 200.0f, -50.0f } };
+    frozen.rawCaps = { -30.0f, -31.0f, -32.0f };
+    frozen.displayPoints = { { 100.0f, -60.0f }, { 200.0f, -50.0f } };
+    frozen.displayCaps = { -30.0f, -32.0f };
+    frozen.completed = true;
+    frozen.labelVisible = false;
+    frozen.pointScale = 2;
+    frozen.frozenDrUpper = frozen.frozenDrLower = frozen.frozenLevelEdge = { -70.0f, -65.0f };
+    snapshot.frozenStrokes.push_back (frozen);
+    frozen.id = juce::Uuid();
+    frozen.labelVisible = true;
+    frozen.pointScale = 4;
+    frozen.rawPoints = frozen.displayPoints;
+    frozen.rawCaps = frozen.displayCaps;
+    snapshot.frozenStrokes.push_back (frozen);
+
+    AnnotationModel read;
+    ASSERT_TRUE (read.restoreFromXml (*parsed (textOf (model))));
+    ASSERT_EQ (read.snapshots.size(), 1);
+    EXPECT_EQ (read.snapshots[0]->frozenStrokes, snapshot.frozenStrokes);
+    const auto xml = model.createXml();
+    EXPECT_EQ (childrenNamed (*xml->getChildElement (0)->getChildElement (1), "SS"), 0) << "raw points as displayed";
+}
+
+// A stroke resampled to more points than it was drawn with is written with its raw points alone, and
+// resampling is bounded: a file of strokes at the largest scale, read and written, stays within twice
+// its size, and no stroke gets more display points than mostResampledPoints or its raw count.
+TEST (XmlFormat, ResampledDisplayPointsAreBoundedAndNotWritten)
+{
+    AnnotationModel model;
+    auto& stroke = model.addStroke (std::make_unique<Stroke>());
+    for (int i = 0; i < 10; ++i)
+        stroke.rawPoints.push_back ({ 100.0f * (float) (i + 1), -60.0f + (float) (i % 3) });
+    stroke.pointScale = 8;
+    stroke.recompute (0);
+    ASSERT_EQ (stroke.displayPoints.size(), 160u);
+    const auto xml = model.createXml();
+    EXPECT_EQ (childrenNamed (*xml->getChildElement (0), "SP"), 0);
+    EXPECT_EQ (childrenNamed (*xml->getChildElement (0), "SS"), 10);
+    AnnotationModel read;
+    read.restoreFromXml (*xml);
+    ASSERT_EQ (read.strokes.size(), 1);
+    EXPECT_EQ (read.strokes[0]->displayPoints, stroke.displayPoints);
+    EXPECT_EQ (read.strokes[0]->rawPoints, stroke.rawPoints);
+
+    struct Case
+    {
+        int points, strokes;
+        size_t displayPoints;
+    };
+    for (const auto& c :
+         { Case { 2000, 1, (size_t) Stroke::mostResampledPoints }, Case { 20000, 1, 20000 }, Case { 3, 300, 48 } })
+    {
+        SCOPED_TRACE (c.points);
+        std::string text ("<Annotations>"); // a juce::String measures itself on every append
+        for (int s = 0; s < c.strokes; ++s)
+        {
+            // As the writer puts a stroke down, but for its display points.
+            text += "<Stroke id=\"" + juce::Uuid().toString().toStdString() +
+                    "\" note=\"\" colour=\"ffff6b6b\" pointScale=\"8\">";
+            for (int i = 0; i < c.points; ++i)
+                text += "<SP freq=\"" + std::to_string (20 + i) + ".0\" dB=\"" + std::to_string (i % 7) +
+                        ".0\" cap=\"" + std::to_string (i % 7) + ".0\"/>";
+            text += "</Stroke>";
+        }
+        const auto file = juce::String (text + "</Annotations>");
+        AnnotationModel fromFile;
+        fromFile.restoreFromXml (*parsed (file));
+        ASSERT_EQ (fromFile.strokes.size(), c.strokes);
+        EXPECT_EQ (fromFile.strokes[0]->displayPoints.size(), c.displayPoints);
+        EXPECT_LE (textOf (fromFile).getNumBytesAsUTF8(), 2 * file.getNumBytesAsUTF8());
     }
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/annotations/AnnotationSamples.h"
 
 #include <cstdio>
+#include <string>
 
 int main (int argc, char** argv)
 {
@@ -43,6 +44,44 @@ int main (int argc, char** argv)
              "visible=\"\"/></Annotations>",
          })
         write (text);
+
+    // Texts that once cost far more than their size to read, or read to something else, in small.
+    const auto repeated = [] (const char* open, const char* piece, const char* close, int times) {
+        std::string text (open);
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return juce::String (text + close);
+    };
+    std::string tagNames ("<Annotations>");
+    for (int name = 9999; name > 9500; --name)
+        tagNames += "<t" + std::to_string (name) + "/>";
+    write (juce::String (tagNames + "</Annotations>"));
+    write (repeated ("<Annotations><Measurement note=\"", "&#65;&lt;&#x10FFFF;", "\"/></Annotations>", 300));
+    write (repeated ("<Annotations>", "&#65;&amp;", "</Annotations>", 500));
+    write (repeated ("<Annotations>", "<M/>x", "</Annotations>", 1000));
+    write (repeated ("<Annotations><Snapshot>", "<M/>", "</Snapshot></Annotations>", 1000));
+    write (repeated ("<Annotations>", "<Measurement/>", "</Annotations>", 400));
+    write (repeated ("<Annotations>", "<![CDATA[]]>", "</Annotations>", 500));
+    write (repeated ("<Annotations><Stroke pointScale=\"8\">", "<SP freq=\"100\"/><SP freq=\"900\" dB=\"-4\"/>",
+                     "</Stroke></Annotations>", 100));
+    for (const auto first : { 0x4e2d, 0x0434, 0xd800, 0x110000 })
+    {
+        AnnotationModel model;
+        auto& measurement = model.addMeasurement (std::make_unique<AnnotationModel::Measurement>());
+        for (int i = 0; i < 600; ++i)
+            measurement.note += juce::String::charToString ((juce::juce_wchar) (first + i % 40));
+        write (annotation_testing::textOf (model));
+    }
+    for (const auto* text : {
+             "\xef\xbb\xbf<Annotations><Measurement freq=\"100\"/></Annotations>",
+             "<NotAnnotations><Measurement freq=\"100\"/></NotAnnotations>",
+             "<Annotations note=\"&foo;&nbsp;\"/>",
+             "<Annotations><Band></Stroke></Annotations>",
+             "<Annotations><Snapshot><S id=\"0123456789abcdef0123456789abcdef\" labelVisible=\"0\" pointScale=\"2\">"
+             "<SP freq=\"100\" dB=\"-60\"/><SP freq=\"200\" dB=\"-50\"/><SS freq=\"100\" dB=\"-60\"/><SS "
+             "freq=\"150\" dB=\"-40\"/><SS freq=\"200\" dB=\"-50\"/></S></Snapshot></Annotations>",
+         })
+        write (juce::String::fromUTF8 (text));
 
     juce::String dictionary;
     for (const auto* word : { "Annotations",
@@ -108,6 +147,11 @@ int main (int argc, char** argv)
                               "<?",
                               "?>",
                               "&#x",
+                              "&lt;",
+                              "&amp;",
+                              "&quot;",
+                              "&apos;",
+                              "\\xef\\xbb\\xbf", // written as the escape
                               "/>",
                               "</" })
         dictionary << "\"" << juce::String (word).replace ("\"", "\\\"") << "\"\n";

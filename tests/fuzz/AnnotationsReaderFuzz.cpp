@@ -1,10 +1,12 @@
 // Arbitrary text into the annotations reader, as a host hands it over: the text scan must refuse
 // whatever JUCE's parser cannot be trusted with (nothing it accepts may parse deeper than the
 // format), and reading must take any tree without crashing, hanging or undefined behaviour. What
-// it reads must survive the writer: written, read and written again, the tree is the same, also
-// through the text. Undo, redo and band-locked recomputing run over what was read.
+// it reads must survive the writer: written, read and written again, the tree is the same, and
+// through the text it reads to the same model and writes the same text again. Undo, redo and band-locked recomputing
+// run over what was read.
 
 #include "annotations/AnnotationModel.h"
+#include "tests/annotations/AnnotationSamples.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +27,14 @@ int depthOf (const juce::XmlElement& element)
     return deepest + 1;
 }
 
+// Whatever reads is written as a text that reads again, to the same model, and that model writes the
+// same text.
 void checkRoundTrip (const AnnotationModel& model)
 {
     const auto written = model.createXml();
     AnnotationModel again;
-    again.restoreFromXml (*written);
+    if (!again.restoreFromXml (*written))
+        fail ("the written tree is refused");
     if (!written->isEquivalentTo (again.createXml().get(), false))
         fail ("the tree changed");
 
@@ -38,7 +43,10 @@ void checkRoundTrip (const AnnotationModel& model)
     if (reparsed == nullptr)
         fail ("the written text is refused");
     AnnotationModel fromText;
-    fromText.restoreFromXml (*reparsed);
+    if (!fromText.restoreFromXml (*reparsed))
+        fail ("the written text's tree is refused");
+    if (!annotation_testing::sameRecords (model, fromText))
+        fail ("the written text reads to another model");
     if (fromText.createXml()->toString() != text)
         fail ("the text changed");
 }
@@ -75,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         fail ("text deeper than the format was parsed");
 
     AnnotationModel model;
-    model.restoreFromXml (*xml);
+    if (!model.restoreFromXml (*xml))
+        fail ("a tree from the text is refused");
     checkRoundTrip (model);
     exercise (model);
     return 0;
