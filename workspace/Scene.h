@@ -45,6 +45,8 @@ template <typename T> struct DefaultInitAllocator : std::allocator<T>
     }
 };
 using VertexBuffer = std::vector<Vertex, DefaultInitAllocator<Vertex>>;
+// Triangle numbers in drawing order.
+using TriangleOrder = std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>>;
 
 // How the fragment shader lights a vertex's triangle.
 namespace Material
@@ -93,7 +95,7 @@ struct Scene
     int width = 1, height = 1; // view pixels at build time
     std::array<float, 16> projection {}; // column-major
     std::vector<MeshPart> parts;
-    std::vector<std::uint32_t> order; // triangle numbers, back to front
+    TriangleOrder order; // triangle numbers, back to front
     juce::Colour backgroundColour;
     juce::Colour accentColour;
     juce::String rendererStatus; // a renderer failure, else empty
