@@ -86,15 +86,23 @@ bool anySpheresOverlap (std::span<const ChildSphere> spheres)
 
         for (const auto k : classesEntered)
         {
+            // Only the cells that a partner's centre can lie in: within the two radii of this centre. A small
+            // sphere in large cells reaches one or two of the 27 around it.
             const auto cellSize = cellSizeOf (k);
-            const auto x = cellIndex (sphere.centre.x, cellSize);
-            const auto y = cellIndex (sphere.centre.y, cellSize);
-            const auto z = cellIndex (sphere.centre.z, cellSize);
-            for (auto dx = -1; dx <= 1; ++dx)
-                for (auto dy = -1; dy <= 1; ++dy)
-                    for (auto dz = -1; dz <= 1; ++dz)
+            const auto reach = (sphere.radius + classRadius (k)) * (1.0 + 1e-9);
+            const auto range = [&] (double c) {
+                const auto middle = cellIndex (c, cellSize);
+                return std::pair { std::max (middle - 1, cellIndex (c - reach, cellSize)),
+                                   std::min (middle + 1, cellIndex (c + reach, cellSize)) };
+            };
+            const auto [x0, x1] = range (sphere.centre.x);
+            const auto [y0, y1] = range (sphere.centre.y);
+            const auto [z0, z1] = range (sphere.centre.z);
+            for (auto x = x0; x <= x1; ++x)
+                for (auto y = y0; y <= y1; ++y)
+                    for (auto z = z0; z <= z1; ++z)
                     {
-                        const auto cell = firstInCell.find (cellKey (k, x + dx, y + dy, z + dz));
+                        const auto cell = firstInCell.find (cellKey (k, x, y, z));
                         if (cell == firstInCell.end())
                             continue;
                         for (auto j = cell->second; j != endOfCell; j = nextInCell[j])

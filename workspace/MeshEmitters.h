@@ -151,7 +151,7 @@ private:
     std::vector<std::shared_ptr<MeshBlock>> spareBlocks;
     size_t looseRunStart = 0, triangleCount = 0;
     std::vector<Part> parts;
-    std::vector<std::uint32_t> order, spareOrder;
+    TriangleOrder order, spareOrder;
     TriangleSort triangleSort;
     std::vector<CameraPoint> sphereGrid;
     std::vector<double> cosines, sines;

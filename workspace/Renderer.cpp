@@ -2,6 +2,7 @@
 
 #include "workspace/Shaders.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 
@@ -90,6 +91,7 @@ juce::String Renderer::create (juce::OpenGLContext& context)
     glGenVertexArrays (1, &vertexArray);
     glGenBuffers (1, &vertexBuffer);
     glGenBuffers (1, &indexBuffer);
+    vertexCapacity = indexCapacity = 0;
     if (vertexArray == 0 || vertexBuffer == 0 || indexBuffer == 0)
     {
         deleteProgram();
@@ -179,7 +181,7 @@ bool Renderer::render (const Scene* scene, double renderingScale)
     size_t triangles = 0;
     for (const auto& part : scene->parts)
         triangles += part.count;
-    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (triangles * 3 * sizeof (Vertex)), nullptr, GL_STREAM_DRAW);
+    reserveBuffer (GL_ARRAY_BUFFER, triangles * 3 * sizeof (Vertex), vertexCapacity);
     size_t uploaded = 0;
     for (const auto& part : scene->parts)
     {
@@ -191,8 +193,9 @@ bool Renderer::render (const Scene* scene, double renderingScale)
     for (size_t i = 0; i < scene->order.size(); ++i)
         for (GLuint k = 0; k < 3; ++k)
             indices[3 * i + k] = 3 * scene->order[i] + k;
-    glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices.size() * sizeof (GLuint)), indices.data(),
-                  GL_STREAM_DRAW);
+    reserveBuffer (GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof (GLuint), indexCapacity);
+    if (!indices.empty())
+        glBufferSubData (GL_ELEMENT_ARRAY_BUFFER, 0, (GLsizeiptr) (indices.size() * sizeof (GLuint)), indices.data());
     glDrawElements (GL_TRIANGLES, (GLsizei) indices.size(), GL_UNSIGNED_INT, nullptr);
 
     glBindVertexArray (0);
@@ -204,6 +207,16 @@ bool Renderer::render (const Scene* scene, double renderingScale)
     drainErrors (ownErrors);
     ++framesDrawn;
     return true;
+}
+
+void Renderer::reserveBuffer (GLenum target, size_t bytes, size_t& capacity)
+{
+    // A scene far smaller than the storage (another document) gives the memory back.
+    if (bytes <= capacity && (bytes >= capacity / 4 || capacity <= ((size_t) 1 << 20)))
+        return;
+    // Headroom, so that a scene growing by a few triangles at a time does not take new storage each frame.
+    capacity = std::max (bytes + bytes / 4, (size_t) 1 << 16);
+    glBufferData (target, (GLsizeiptr) capacity, nullptr, GL_STREAM_DRAW);
 }
 
 void Renderer::release()
@@ -218,5 +231,7 @@ void Renderer::release()
     indexBuffer = 0;
     vertexBuffer = 0;
     vertexArray = 0;
+    vertexCapacity = 0;
+    indexCapacity = 0;
 }
 } // namespace kestrovane

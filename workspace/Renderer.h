@@ -60,10 +60,14 @@ public:
 private:
     void drainErrors (std::atomic<int>& counter);
     void deleteProgram();
+    // Makes the bound buffer hold at least `bytes`, keeping its storage when it already does: a driver
+    // gives each new storage fresh, zero-filled memory, which a crowd of children would pay every frame.
+    static void reserveBuffer (GLenum target, size_t bytes, size_t& capacity);
 
     std::unique_ptr<juce::OpenGLShaderProgram> program;
     GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
-    std::vector<GLuint> indices; // the drawing order, three per triangle
+    std::vector<GLuint, DefaultInitAllocator<GLuint>> indices; // the drawing order, three per triangle
+    size_t vertexCapacity = 0, indexCapacity = 0; // bytes of the buffers' storage
     GLint projectionLocation = -1;
     GLint glowOverLocation = -1;
     std::atomic<int> ownErrors { 0 }, foreignErrors { 0 }, framesDrawn { 0 };

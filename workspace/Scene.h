@@ -1,10 +1,12 @@
 #pragma once
 
+#include "workspace/BulkMemory.h"
 #include "workspace/Camera.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -20,7 +22,8 @@ struct Vertex
 };
 static_assert (sizeof (Vertex) == 44, "the renderer's attribute layout assumes 44-byte vertices");
 
-// Leaves new elements uninitialised on resize: vertex buffers are always written right after growing.
+// Leaves new elements uninitialised on resize: vertex buffers are always written right after growing. Their
+// storage is bulk memory, kept for the next buffers when released.
 template <typename T> struct DefaultInitAllocator : std::allocator<T>
 {
     template <typename U> struct rebind
@@ -28,6 +31,13 @@ template <typename T> struct DefaultInitAllocator : std::allocator<T>
         using other = DefaultInitAllocator<U>;
     };
     using std::allocator<T>::allocator;
+    T* allocate (std::size_t n)
+    {
+        if (n > std::size_t (-1) / sizeof (T))
+            throw std::bad_array_new_length();
+        return static_cast<T*> (BulkMemory::allocate (n * sizeof (T)));
+    }
+    void deallocate (T* p, std::size_t n) noexcept { BulkMemory::release (p, n * sizeof (T)); }
     template <typename U> void construct (U* p) noexcept { ::new ((void*) p) U; }
     template <typename U, typename... Args> void construct (U* p, Args&&... args)
     {
@@ -35,6 +45,8 @@ template <typename T> struct DefaultInitAllocator : std::allocator<T>
     }
 };
 using VertexBuffer = std::vector<Vertex, DefaultInitAllocator<Vertex>>;
+// Triangle numbers in drawing order.
+using TriangleOrder = std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>>;
 
 // How the fragment shader lights a vertex's triangle.
 namespace Material
@@ -83,7 +95,7 @@ struct Scene
     int width = 1, height = 1; // view pixels at build time
     std::array<float, 16> projection {}; // column-major
     std::vector<MeshPart> parts;
-    std::vector<std::uint32_t> order; // triangle numbers, back to front
+    TriangleOrder order; // triangle numbers, back to front
     juce::Colour backgroundColour;
     juce::Colour accentColour;
     juce::String rendererStatus; // a renderer failure, else empty

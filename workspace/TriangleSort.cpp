@@ -113,7 +113,7 @@ void TriangleSort::sortFresh (const std::vector<Part>& parts)
     }
 }
 
-void TriangleSort::sort (const std::vector<Part>& parts, std::vector<std::uint32_t>& order)
+void TriangleSort::sort (const std::vector<Part>& parts, TriangleOrder& order)
 {
     const auto partCount = parts.size();
     offsets.resize (partCount);

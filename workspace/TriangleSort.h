@@ -32,7 +32,7 @@ public:
     };
 
     // Fills order with the triangle numbers from back to front.
-    void sort (const std::vector<Part>& parts, std::vector<std::uint32_t>& order);
+    void sort (const std::vector<Part>& parts, TriangleOrder& order);
     void forget();
 
     // Parts of the last sort taken over from the one before (tests and measurements).
@@ -42,17 +42,22 @@ private:
     void sortFresh (const std::vector<Part>& parts);
     double depthOf (const std::vector<Part>& parts, std::uint32_t number) const;
 
-    std::vector<std::uint32_t> offsets; // first triangle number of each part
+    // Scratch that is written whole before it is read: grown without zero-filling.
+    template <typename T> using Scratch = std::vector<T, DefaultInitAllocator<T>>;
+
+    Scratch<std::uint32_t> offsets; // first triangle number of each part
     // The last sort: its runs in drawing order (float depth bits above the first triangle's number, and
     // how many triangles), its blocks and where their triangles were numbered.
     std::vector<std::uint64_t> previousKeys;
     std::vector<std::uint32_t> previousRunCounts;
     std::vector<std::shared_ptr<const MeshBlock>> previousBlocks;
-    std::vector<std::uint32_t> previousOffsets, previousCounts;
-    std::vector<std::uint32_t> partOfPrevious, remap;
+    Scratch<std::uint32_t> previousOffsets, previousCounts;
+    std::vector<std::uint32_t> partOfPrevious;
+    Scratch<std::uint32_t> remap;
     std::vector<char> partKept;
     // Runs of the parts drawn anew: keys (float depth bits above the run's index), then sorted.
-    std::vector<std::uint64_t> fresh, freshSwap, merged;
+    Scratch<std::uint64_t> fresh, freshSwap;
+    std::vector<std::uint64_t> merged;
     std::vector<double> runDepths;
     std::vector<std::uint32_t> runFirsts, runCounts, mergedCounts;
     std::vector<std::uint32_t> histogram;

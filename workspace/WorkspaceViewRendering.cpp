@@ -50,10 +50,16 @@ void WorkspaceView::Impl::handleAsyncUpdate()
         const std::scoped_lock lock (sceneMutex);
         rendererStatus = postedRendererStatus;
     }
-    refreshStatus();
+    // Only a failure reaches the scene (its status box): a healthy start draws what was built before it.
+    const auto failed = isRendererFailure (rendererStatus);
+    {
+        const juce::ScopedValueSetter<bool> once (refreshing, refreshing || failed);
+        refreshStatus();
+    }
+    if (!failed)
+        return;
     buildScene();
-    if (isRendererFailure (rendererStatus))
-        failRenderer();
+    failRenderer();
 }
 
 void WorkspaceView::Impl::failRenderer()

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <csignal>
+#include <cstdio>
 
 // The editor's executable left alone, as a user leaves it: CPU and wakeups a second while nothing moves, with a
 // hundred-child document open beside the empty workspace it starts with.
@@ -33,6 +34,12 @@ void idle (benchmark::State& state, bool withDocument)
     state.counters["cpu_percent"] = use.cpuPercent;
     state.counters["wakeups_per_s"] = use.wakeupsPerSecond;
     state.counters["preemptions_per_s"] = use.preemptionsPerSecond;
+    state.counters["switches_per_s"] = use.wakeupsPerSecond + use.preemptionsPerSecond;
+    // Who wakes: each thread by its name.
+    const auto threads = measureThreadUse (process.pid(), 3000);
+    state.counters["threads"] = (double) threads.size();
+    std::printf ("%s: switches a second by thread\n%s", withDocument ? "hundred children" : "empty workspace",
+                 describeThreadUse (threads).toRawUTF8());
     process.signal (SIGTERM);
     process.waitForExit();
 }

@@ -83,6 +83,49 @@ void BM_AxisDirection (benchmark::State& state)
     });
 }
 
+// Single edits outside any gesture, as a typed value or a menu command makes them: every step records its
+// own undo state, and the undo stack fills to its limit and then drops its oldest step, as in a long session.
+template <typename Edit> void singleAxisEdits (benchmark::State& state, Edit&& edit)
+{
+    const auto count = (int) state.range (0);
+    Document document;
+    const auto axisId = buildAttached (document, count);
+    auto flip = false;
+    for (auto _ : state)
+    {
+        flip = !flip;
+        if (!edit (document, axisId, flip))
+            throw std::logic_error ("the benchmark's axis edit was refused");
+    }
+    state.counters["children"] = count;
+    state.counters["undo_steps"] = (double) document.undoStack.size();
+}
+
+void BM_SingleAxisGamut (benchmark::State& state)
+{
+    singleAxisEdits (state,
+                     [] (Document& d, const juce::String& a, bool f) { return d.setAxisGamut (a, f ? 0.99 : 1.0); });
+}
+
+void BM_SingleAxisWarp (benchmark::State& state)
+{
+    singleAxisEdits (state,
+                     [] (Document& d, const juce::String& a, bool f) { return d.setAxisWarp (a, f ? 0.005 : 0.0); });
+}
+
+void BM_SingleAxisBias (benchmark::State& state)
+{
+    singleAxisEdits (state,
+                     [] (Document& d, const juce::String& a, bool f) { return d.setAxisBias (a, f ? 0.005 : 0.0); });
+}
+
+void BM_SingleAxisDirection (benchmark::State& state)
+{
+    singleAxisEdits (state, [] (Document& d, const juce::String& a, bool f) {
+        return d.setAxisDirection (a, f ? Vec3 { 1.0, 0.001, 0.0 } : Vec3 { 1.0, 0.0, 0.0 });
+    });
+}
+
 // A root with `count` free children of radius 0.01 on a cubic lattice of spacing 0.2 around the
 // centre; the first sits at a corner, with room to move outward.
 juce::String buildSiblings (Document& document, int count)
@@ -147,6 +190,10 @@ BENCHMARK (BM_AxisGamut)->Arg (125)->Arg (250)->Arg (500)->Arg (1000)->Unit (ben
 BENCHMARK (BM_AxisWarp)->Arg (125)->Arg (250)->Arg (500)->Arg (1000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (BM_AxisBias)->Arg (125)->Arg (250)->Arg (500)->Arg (1000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (BM_AxisDirection)->Arg (125)->Arg (250)->Arg (500)->Arg (1000)->Unit (benchmark::kMillisecond)->Complexity();
+BENCHMARK (BM_SingleAxisGamut)->Arg (1000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SingleAxisWarp)->Arg (1000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SingleAxisBias)->Arg (1000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SingleAxisDirection)->Arg (1000)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_MoveAmongSiblings)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (BM_MoveAfterRecolour)->Arg (100000)->Unit (benchmark::kMillisecond);
 } // namespace

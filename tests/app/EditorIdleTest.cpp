@@ -24,15 +24,35 @@ TEST (EditorIdle, AnOpenDocumentWithNothingMovingWakesRarely)
     ASSERT_TRUE (process.findWindow ("Hundred - Kestrovane").isNotEmpty());
     settleIdle();
 
-    const auto use = measureUse (process.pid(), 5000);
-    std::printf ("idle editor: %.2f%% of a core, %.1f wakeups and %.1f preemptions a second\n", use.cpuPercent,
-                 use.wakeupsPerSecond, use.preemptionsPerSecond);
+    const auto threads = measureThreadUse (process.pid(), 5000);
+    UseRate use;
+    for (const auto& thread : threads)
+    {
+        use.cpuPercent += thread.rate.cpuPercent;
+        use.wakeupsPerSecond += thread.rate.wakeupsPerSecond;
+        use.preemptionsPerSecond += thread.rate.preemptionsPerSecond;
+    }
+    std::printf ("idle editor: %.2f%% of a core, %.1f wakeups and %.1f preemptions a second\n%s", use.cpuPercent,
+                 use.wakeupsPerSecond, use.preemptionsPerSecond, describeThreadUse (threads).toRawUTF8());
     // The switches the editor asks for itself are its wakeups; preemption depends on what else the machine runs.
     // The goal is the shipped build's: the instrumented one only reports its figure.
     if (!underSanitizers())
     {
         EXPECT_LT (use.wakeupsPerSecond, 50.0);
     }
+    // Threads without work sleep until they get some: the updater's pool has no job, and JUCE's timer thread,
+    // found by its name, wakes only for timers that are due.
+    auto timerThreads = 0;
+    for (const auto& thread : threads)
+    {
+        if (thread.name == "Pool")
+        {
+            EXPECT_EQ (thread.rate.wakeupsPerSecond, 0.0) << "the idle pool thread " << thread.tid << " polls";
+        }
+        if (thread.name == "JUCE Timer")
+            ++timerThreads;
+    }
+    EXPECT_EQ (timerThreads, 1) << "JUCE's timer thread has a name";
 
     process.signal (SIGTERM);
     EXPECT_EQ (process.waitForExit(), 0);

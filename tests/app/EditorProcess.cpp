@@ -1,10 +1,12 @@
 #include "tests/app/EditorProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -305,26 +307,86 @@ bool saveWindowShot (const juce::String& window, const juce::String& fileName)
     file.deleteFile();
     return runCommand ({ "import", "-window", window, file.getFullPathName() }) == 0 && file.existsAsFile();
 }
-ProcessUse processUse (int pid)
+namespace
 {
+struct TaskUse
+{
+    juce::String name;
     ProcessUse use;
+};
+
+std::map<int, TaskUse> taskUses (int pid)
+{
+    std::map<int, TaskUse> tasks;
     for (const auto& task :
          juce::File ("/proc/" + juce::String (pid) + "/task").findChildFiles (juce::File::findDirectories, false))
     {
+        auto& entry = tasks[task.getFileName().getIntValue()];
         // utime and stime are the 14th and 15th fields, counted after the parenthesised name.
         const auto stat = task.getChildFile ("stat").loadFileAsString();
+        entry.name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
         const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
         if (fields.size() > 13)
-            use.cpuTicks += fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+            entry.use.cpuTicks += fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
         for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
         {
             if (line.startsWith ("voluntary_ctxt_switches:"))
-                use.voluntarySwitches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+                entry.use.voluntarySwitches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
             else if (line.startsWith ("nonvoluntary_ctxt_switches:"))
-                use.involuntarySwitches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+                entry.use.involuntarySwitches +=
+                    line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
         }
     }
+    return tasks;
+}
+
+UseRate rateOf (const ProcessUse& before, const ProcessUse& after, double seconds)
+{
+    const auto ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
+    return { 100.0 * (double) (after.cpuTicks - before.cpuTicks) / ticksPerSecond / seconds,
+             (double) (after.voluntarySwitches - before.voluntarySwitches) / seconds,
+             (double) (after.involuntarySwitches - before.involuntarySwitches) / seconds };
+}
+} // namespace
+
+ProcessUse processUse (int pid)
+{
+    ProcessUse use;
+    for (const auto& [tid, task] : taskUses (pid))
+    {
+        use.cpuTicks += task.use.cpuTicks;
+        use.voluntarySwitches += task.use.voluntarySwitches;
+        use.involuntarySwitches += task.use.involuntarySwitches;
+    }
     return use;
+}
+
+std::vector<ThreadRate> measureThreadUse (int pid, int milliseconds)
+{
+    const auto before = taskUses (pid);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::Thread::sleep (milliseconds);
+    const auto after = taskUses (pid);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    std::vector<ThreadRate> rates;
+    for (const auto& [tid, task] : after)
+        if (const auto found = before.find (tid); found != before.end())
+            rates.push_back ({ tid, task.name, rateOf (found->second.use, task.use, seconds) });
+    const auto switches = [] (const ThreadRate& r) { return r.rate.wakeupsPerSecond + r.rate.preemptionsPerSecond; };
+    std::stable_sort (rates.begin(), rates.end(),
+                      [&] (const ThreadRate& a, const ThreadRate& b) { return switches (a) > switches (b); });
+    return rates;
+}
+
+juce::String describeThreadUse (const std::vector<ThreadRate>& rates)
+{
+    juce::String text;
+    for (const auto& r : rates)
+        text << juce::String (r.name).paddedRight (' ', 16) << juce::String (r.tid).paddedLeft (' ', 8)
+             << juce::String (r.rate.wakeupsPerSecond, 1).paddedLeft (' ', 8) << " wakeups/s"
+             << juce::String (r.rate.preemptionsPerSecond, 1).paddedLeft (' ', 7) << " preemptions/s"
+             << juce::String (r.rate.cpuPercent, 2).paddedLeft (' ', 7) << "% cpu\n";
+    return text;
 }
 
 UseRate measureUse (int pid, int milliseconds)
@@ -334,10 +396,7 @@ UseRate measureUse (int pid, int milliseconds)
     juce::Thread::sleep (milliseconds);
     const auto after = processUse (pid);
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    const auto ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
-    return { 100.0 * (double) (after.cpuTicks - before.cpuTicks) / ticksPerSecond / seconds,
-             (double) (after.voluntarySwitches - before.voluntarySwitches) / seconds,
-             (double) (after.involuntarySwitches - before.involuntarySwitches) / seconds };
+    return rateOf (before, after, seconds);
 }
 
 } // namespace kestrovane::testing

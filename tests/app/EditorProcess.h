@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace kestrovane::testing
 {
@@ -83,6 +84,18 @@ struct UseRate
     double cpuPercent = 0, wakeupsPerSecond = 0, preemptionsPerSecond = 0;
 };
 UseRate measureUse (int pid, int milliseconds);
+
+// The same for each thread, with its name (its comm, as the thread set it; the program's name when it set none).
+struct ThreadRate
+{
+    int tid = 0;
+    juce::String name;
+    UseRate rate;
+};
+// Threads that started or ended during the stretch are left out. Busiest (most switches) first.
+std::vector<ThreadRate> measureThreadUse (int pid, int milliseconds);
+// One line per thread: name, id, wakeups and preemptions a second, CPU.
+juce::String describeThreadUse (const std::vector<ThreadRate>& rates);
 
 // What xdotool and xwininfo say about a window.
 juce::String windowName (const juce::String& window);

@@ -79,18 +79,18 @@ TEST (TriangleSort, KeptBlocksAndRunsGiveTheOrderOfOneStableSort)
         std::vector<TriangleSort::Part> parts;
         for (const auto i : c.blocks)
             parts.push_back (i < 0 ? partOf (loose, true) : partOf (blocks[(size_t) i]));
-        std::vector<std::uint32_t> order;
+        TriangleOrder order;
         sort.sort (parts, order);
-        EXPECT_EQ (order, referenceOrder (parts));
+        EXPECT_EQ (std::vector<std::uint32_t> (order.begin(), order.end()), referenceOrder (parts));
         EXPECT_EQ (sort.getKeptParts(), c.kept);
     }
 
     sort.forget();
     std::vector<TriangleSort::Part> parts { partOf (blocks[0]), partOf (blocks[1]) };
-    std::vector<std::uint32_t> order;
+    TriangleOrder order;
     sort.sort (parts, order);
     EXPECT_EQ (sort.getKeptParts(), 0u) << "forgotten";
-    EXPECT_EQ (order, referenceOrder (parts));
+    EXPECT_EQ (std::vector<std::uint32_t> (order.begin(), order.end()), referenceOrder (parts));
 }
 } // namespace
 } // namespace kestrovane

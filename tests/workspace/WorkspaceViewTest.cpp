@@ -131,6 +131,20 @@ TEST (WorkspaceView, StartsHealthyAndDrawsWithoutGLErrors)
         EXPECT_FALSE (status.startsWith ("Starting")) << "the start-up text never reaches the status line";
 }
 
+// A healthy start of the renderer changes nothing drawn: the scene built before it is the one shown, which
+// a crowd of children would otherwise pay for twice on the way to the first frame.
+TEST (WorkspaceView, AHealthyRendererStartBuildsNoSecondScene)
+{
+    ShownView s;
+    testing::TreeBuilder tree { s.document };
+    tree.addChild (tree.root(), { 2.0, 0.0, 0.0 }, 1.0);
+    s.view.documentChanged();
+    const auto built = s.impl().scenesBuilt;
+    s.show();
+    ASSERT_TRUE (s.waitUntilHealthy()) << s.view.getRenderStatus().getErrorMessage();
+    EXPECT_EQ (s.impl().scenesBuilt, built);
+}
+
 TEST (WorkspaceView, BackgroundAndWorkspaceRingOnScreen)
 {
     ThemeModeGuard restore;
