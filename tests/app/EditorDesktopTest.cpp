@@ -1,6 +1,7 @@
 #include "document/Document.h"
 #include "tests/app/EditorInput.h"
 #include "tests/app/EditorProcess.h"
+#include "tests/app/FrameWatch.h"
 #include "tests/app/FreshDisplay.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 #include <csignal>
 
 // The editor's executable on an X desktop, watched from outside: a window manager (openbox) that starts after
-// the editor, and the size limits the manager is told. Each case has an X server of its own, where no window
-// manager ran before.
+// the editor, the size limits the manager is told, and what the screen shows of the window from its first
+// picture to its last. Each case has an X server of its own, where no window manager ran before.
 
 namespace kestrovane::testing
 {
@@ -41,6 +42,16 @@ juce::String property (const juce::String& window, const juce::String& name)
     juce::String text;
     runCommand ({ "xprop", "-id", window, name }, &text);
     return text;
+}
+
+// The appearance the editor starts in, kept in the maker-wide settings.
+void startIn (const UserHome& user, const juce::String& mode)
+{
+    const auto settings = user.home().getChildFile (".config/Orvantle/Orvantle.settings");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE "
+                                           "name=\"kestrovane.themeMode\" val=\"" +
+                                           mode + "\"/></PROPERTIES>\n"));
 }
 
 struct LateManager
@@ -151,4 +162,73 @@ TEST (EditorDesktop, TheWindowManagerKeepsTheWindowAtLeast960By720)
     EXPECT_EQ (process.waitForExit(), 0);
 }
 
+// From the moment the window is shown it is drawn in the appearance's colours: each picture the screen shows of
+// it is the appearance's background where the editor has not drawn yet, and what it draws once settled
+// elsewhere; it is shown at its size from the start. And as it quits it stays drawn until it goes.
+TEST (EditorDesktop, TheWindowIsDrawnFromItsFirstPictureToItsLast)
+{
+    struct Case
+    {
+        const char* appearance;
+        juce::uint32 background; // the appearance's background colour
+        bool manager;
+    };
+    const Case cases[] = { { "light", 0xeeeeee, true }, { "dark", 0x0e1111, true }, { "light", 0xeeeeee, false } };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (c.appearance) + (c.manager ? "" : "-alone");
+        SCOPED_TRACE (name);
+        FreshDisplay display;
+        ASSERT_TRUE (display.isRunning());
+        // A colour that no window of the editor shows: the screen where no window is.
+        ASSERT_TRUE (display.paintRoot (0x7f1f6f));
+        UserHome user;
+        ASSERT_NO_FATAL_FAILURE (startIn (user, c.appearance));
+        if (c.manager)
+        {
+            ASSERT_TRUE (display.startWindowManager (user.home()));
+        }
+
+        EditorProcess process (editor, {}, user);
+        FrameWatch watch (process.pid(), "Untitled - Kestrovane");
+        const auto settled = watch.untilSettled (2000, 30000 * (underSanitizers() ? 4 : 1));
+        ASSERT_TRUE (settled) << watch.frames.size() << " pictures, the last at "
+                              << (watch.frames.empty() ? 0.0 : watch.frames.back().ms) << " ms";
+        ASSERT_FALSE (watch.frames.empty());
+        const auto& drawn = watch.frames.back();
+        EXPECT_EQ (drawn.area.getWidth(), 1200);
+        EXPECT_EQ (drawn.area.getHeight(), 800);
+        ASSERT_FALSE (watch.shownAreas.empty());
+        EXPECT_EQ (watch.shownAreas.front().getWidth(), 1200);
+        EXPECT_EQ (watch.shownAreas.front().getHeight(), 800);
+        EXPECT_TRUE (watch.frames.front().save ("editor-first-picture-" + name + ".png"));
+        EXPECT_TRUE (drawn.save ("editor-drawn-" + name + ".png"));
+        for (const auto& frame : watch.frames)
+        {
+            const auto stray = strayShare (frame, drawn, c.background);
+            EXPECT_LT (stray, 0.005) << "at " << frame.ms << " ms, " << frame.area.toString();
+            if (stray >= 0.005)
+            {
+                frame.save ("editor-stray-picture-" + name + ".png");
+            }
+        }
+
+        // Quitting (as any quit does, an install's too): each picture up to the last is the drawn window.
+        FrameWatch quitting (process.pid(), "Untitled - Kestrovane");
+        process.signal (SIGTERM);
+        EXPECT_TRUE (quitting.untilGone (20000));
+        EXPECT_FALSE (quitting.frames.empty());
+
+        for (const auto& frame : quitting.frames)
+        {
+            const auto stray = strayShare (frame, drawn, c.background);
+            EXPECT_LT (stray, 0.005) << "quitting, at " << frame.ms << " ms";
+            if (stray >= 0.005)
+            {
+                frame.save ("editor-quitting-picture-" + name + ".png");
+            }
+        }
+        EXPECT_EQ (process.waitForExit(), 0);
+    }
+}
 } // namespace kestrovane::testing
