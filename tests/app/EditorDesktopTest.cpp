@@ -121,8 +121,6 @@ TEST (EditorDesktop, ALateWindowManagersCloseButtonAsksAndEachAnswerDoesWhatItSa
     }
 }
 
-// The limits are the window's with its frame, as JUCE has them on every platform: with no window manager there
-// is no frame, and under one the frame it reports is taken off.
 TEST (EditorDesktop, TheWindowManagerKeepsTheWindowAtLeast960By720)
 {
     FreshDisplay display;
@@ -133,29 +131,28 @@ TEST (EditorDesktop, TheWindowManagerKeepsTheWindowAtLeast960By720)
     ASSERT_TRUE (window.isNotEmpty());
     ASSERT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() == 1200; }, 15000));
 
-    const auto hints = property (window, "WM_NORMAL_HINTS");
-    EXPECT_TRUE (hints.contains ("program specified minimum size: 960 by 720")) << hints;
-    EXPECT_TRUE (hints.contains ("program specified maximum size: 7680 by 4320")) << hints;
+    const auto limitsTold = [&] {
+        const auto hints = property (window, "WM_NORMAL_HINTS");
+        EXPECT_TRUE (hints.contains ("program specified minimum size: 960 by 720")) << hints;
+        EXPECT_TRUE (hints.contains ("program specified maximum size: 7680 by 4320")) << hints;
+    };
+    limitsTold();
 
     // A manager that starts later reads them, and holds a request for less to the minimum.
     ASSERT_TRUE (display.startWindowManager (user.home()));
-    juce::StringArray frame;
-    ASSERT_TRUE (waitUntil ([&] {
-        frame = juce::StringArray::fromTokens (
-            property (window, "_NET_FRAME_EXTENTS").fromFirstOccurrenceOf ("=", false, false), ",", "");
-        return frame.size() == 4;
-    }));
-    const auto across = frame[0].getIntValue() + frame[1].getIntValue();
-    const auto down = frame[2].getIntValue() + frame[3].getIntValue();
-    const auto smallest = juce::String (960 - across) + " by " + juce::String (720 - down);
-    EXPECT_TRUE (waitUntil ([&] {
-        return property (window, "WM_NORMAL_HINTS").contains ("minimum size: " + smallest);
-    })) << property (window, "WM_NORMAL_HINTS");
-    EXPECT_EQ (runCommand ({ "wmctrl", "-i", "-r", window, "-e", "0,40,40,400,300" }), 0);
-    EXPECT_TRUE (waitUntil ([&] { return windowGeometry (window).getX() < 100; }, 5000));
+    EXPECT_TRUE (waitUntil ([&] { return property (window, "_NET_FRAME_EXTENTS").contains ("="); }));
+    // Asked again until the manager has taken the window over far enough to move it.
+    EXPECT_TRUE (waitUntil (
+        [&] {
+            runCommand ({ "wmctrl", "-i", "-r", window, "-e", "0,40,40,400,300" });
+            juce::Thread::sleep (300);
+            return windowGeometry (window).getX() < 100;
+        },
+        10000));
     juce::Thread::sleep (1000);
-    EXPECT_EQ (windowGeometry (window).getWidth() + across, 960);
-    EXPECT_EQ (windowGeometry (window).getHeight() + down, 720);
+    EXPECT_EQ (windowGeometry (window).getWidth(), 960);
+    EXPECT_EQ (windowGeometry (window).getHeight(), 720);
+    limitsTold();
     EXPECT_TRUE (saveWindowShot (window, "editor-smallest-light.png"));
 
     process.signal (SIGTERM);
@@ -215,6 +212,7 @@ TEST (EditorDesktop, TheWindowIsDrawnFromItsFirstPictureToItsLast)
 
         // Quitting (as any quit does, an install's too): each picture up to the last is the drawn window.
         FrameWatch quitting (process.pid(), "Untitled - Kestrovane");
+        ASSERT_TRUE (quitting.untilSettled (0, 10000)); // seen once before the quit, which hides it at once
         process.signal (SIGTERM);
         EXPECT_TRUE (quitting.untilGone (20000));
         EXPECT_FALSE (quitting.frames.empty());
