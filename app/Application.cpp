@@ -3,6 +3,7 @@
 #include "app/PlatformFiles.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "app/WindowBackground.h"
 #include "kit/Theme.h"
 
 #include <iostream>
@@ -10,12 +11,19 @@
 namespace kestrovane
 {
 MainWindow::MainWindow (const juce::File& settingsFile)
-    : juce::DocumentWindow ("Untitled - Kestrovane", Theme::background(), juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow ("Untitled - Kestrovane", Theme::background(), juce::DocumentWindow::allButtons, false)
 {
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent (settingsFile), true);
     setResizable (true, true);
     setResizeLimits (960, 720, 7680, 4320);
+    // On the desktop only once it is set up: on X11 JUCE shows a window each time the steps above remake it,
+    // so it was first seen at 128 x 128 in a corner, unpainted, before it had its content and its place.
+    addToDesktop();
+    // JUCE hands the native window its limits only once it shows; the window manager reads them as it maps it.
+    if (auto* peer = getPeer())
+        peer->setConstrainer (getConstrainer());
+    setWindowBackground (*this, Theme::background());
     centreWithSize (1200, 800);
     setVisible (true);
 }
@@ -119,6 +127,10 @@ void Application::shutdown()
     // A launch from now on starts an editor of its own: handed to this one, its document would be lost.
     instance.reset();
     quitSignals.reset();
+    // Off the screen before it is taken apart: the workspace would show frames of the half-destroyed editor
+    // (its look-and-feel gone, its scene empty) until the window went.
+    if (mainWindow != nullptr)
+        mainWindow->setVisible (false);
     mainWindow.reset();
 }
 

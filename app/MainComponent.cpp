@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/MainComponentImpl.h"
 #include "app/MainLayout.h"
+#include "app/WindowBackground.h"
 #include "kit/Icons.h"
 #include "updater/AppUpdater.h"
 
@@ -400,7 +401,10 @@ void MainComponent::themeChanged()
     impl->propertiesPanel.applyTheme();
     impl->workspaceView.documentChanged();
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+    {
         window->setBackgroundColour (Theme::background());
+        setWindowBackground (*window, Theme::background());
+    }
     sendLookAndFeelChange();
     repaint();
     menuItemsChanged();

@@ -1,6 +1,7 @@
 #include "document/Document.h"
 #include "tests/app/EditorInput.h"
 #include "tests/app/EditorProcess.h"
+#include "tests/app/FrameWatch.h"
 #include "tests/updater/LoopbackHttps.h"
 #include "tests/updater/ZipLayout.h"
 
@@ -117,6 +118,20 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     // download and both digests take time in proportion to the program: the sanitizer build's editor fetches
     // at a few MB/s and hashes at under 10 MB/s, where the optimised one's is 10 MB.
     const auto installMs = 60000 + (int) (program.getSize() / 1000);
+    // Meanwhile the window stays drawn until it goes: from one picture to the next only the status and the
+    // look of the disabled controls change (some 3% of the window), never whole panels.
+    EXPECT_TRUE (waitUntil ([] { return windowsNamed ("Kestrovane update available").isEmpty(); }));
+    FrameWatch installing (editor.pid(), "Untitled - Kestrovane");
+    EXPECT_TRUE (installing.untilGone (installMs));
+    for (size_t i = 1; i < installing.frames.size(); ++i)
+    {
+        const auto stray = strayShare (installing.frames[i], installing.frames[i - 1], 0xeeeeee);
+        EXPECT_LT (stray, 0.1) << "at " << installing.frames[i].ms << " ms";
+        if (stray >= 0.1)
+        {
+            installing.frames[i].save ("editor-installing-picture.png");
+        }
+    }
     EXPECT_EQ (editor.waitForExit (installMs), 0);
     juce::String restarted;
     ASSERT_TRUE (waitUntil (
