@@ -24,6 +24,17 @@ void bringPointerTo (juce::Point<int> screen)
     movePointer (screen);
 }
 
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 struct Leaving
 {
     const char* name;
@@ -71,11 +82,14 @@ TEST_F (PointerLeaves, ATooltipGoesHoweverThePointerLeaves)
             // At rest with the tip shown, until the tip's poll has nothing left to look for and sleeps.
             pumpMessages (800);
             ASSERT_TRUE (impl.tooltipWindow.isShowing());
+            const auto tipArea = impl.tooltipWindow.getScreenBounds();
+            const auto withTip = captureScreen (tipArea);
             shoot (editor, juce::String ("tooltip-shown-") + way.name, mode);
 
             way.leave (editor.window->getScreenBounds(), button);
             EXPECT_TRUE (pumpUntil ([&] { return !impl.tooltipWindow.isShowing(); }, 3000));
-            pumpMessages (200);
+            // The screen shows what lies under the tip again.
+            EXPECT_TRUE (pumpUntil ([&] { return !samePixels (captureScreen (tipArea), withTip); }, 3000));
             shoot (editor, juce::String ("tooltip-gone-") + way.name, mode);
         }
     }
