@@ -6,15 +6,14 @@
 
 namespace kestrovane
 {
-/*  Keeps the window's input flowing while the workspace's OpenGL context draws. On X11 that context shares
-    JUCE's display connection, and a frame it presents can read the window's pending key and mouse events
-    off the connection while waiting for the server. JUCE's loop, asleep until the connection has new data,
-    then sleeps on while those events wait, unseen, for the next one to arrive (a key typed during a frame
-    is acted on only with the next key or mouse move). For a short while after each frame, every few
-    milliseconds, this looks for events left waiting so, and when there are some sends the window a message
-    of its own, which wakes JUCE's loop to take them all. Between frames only the message thread reads the
-    connection, and the loop looks at Xlib's queue before it sleeps (a patch of ours to JUCE), so nothing
-    is polled. Message thread; nothing on other platforms.
+/*  Keeps the window's input flowing while the workspace's OpenGL context draws. On X11 a frame presented on
+    JUCE's display connection could read the window's pending key and mouse events off it while waiting for the
+    server, and JUCE's loop, asleep until the connection has new data, then slept on while those events waited.
+    The contexts now talk to the server over a connection of their own (a patch of ours to JUCE), so frames
+    leave this one alone; for a short while after each frame, every few milliseconds, this still looks for
+    events left waiting on it, and when there are some sends the window a message of its own, which wakes
+    JUCE's loop to take them all. The loop also looks at Xlib's queue before it sleeps (another patch of ours).
+    Message thread; nothing on other platforms.
 */
 class QueuedInputWake
 {

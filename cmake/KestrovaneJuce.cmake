@@ -2,18 +2,52 @@
 # kestrovane_juce, so that the modules are compiled once however many targets use them.
 include_guard(GLOBAL)
 
+# The editor builds only on JUCE with this checkout's patches applied (scripts/juce-patches): scripts/bootstrap
+# keeps such a copy in its cache as juce-patched-<sum>, and marks it with the sum: the first 16 digits of the
+# SHA-256 of the patches' own SHA-256 lines ("<digits>  -"), in name order. Without a folder named, the configure
+# takes that copy; a folder without the mark (the plain download, or a copy of older patches) is refused, as it
+# would build a program that passes for the editor and behaves otherwise.
+file(GLOB kestrovane_juce_patches "${CMAKE_CURRENT_LIST_DIR}/../scripts/juce-patches/*.patch")
+list(SORT kestrovane_juce_patches)
+set(kestrovane_juce_patch_sums "")
+foreach(patch IN LISTS kestrovane_juce_patches)
+    file(SHA256 "${patch}" sum)
+    string(APPEND kestrovane_juce_patch_sums "${sum}  -\n")
+endforeach()
+string(SHA256 kestrovane_juce_patch_sum "${kestrovane_juce_patch_sums}")
+string(SUBSTRING "${kestrovane_juce_patch_sum}" 0 16 kestrovane_juce_patch_sum)
+
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(kestrovane_juce_cache "$ENV{XDG_CACHE_HOME}/kestrovane")
+else()
+    set(kestrovane_juce_cache "$ENV{HOME}/.cache/kestrovane")
+endif()
+if(DEFINED ENV{KESTROVANE_CACHE} AND NOT "$ENV{KESTROVANE_CACHE}" STREQUAL "")
+    set(kestrovane_juce_cache "$ENV{KESTROVANE_CACHE}")
+endif()
 set(kestrovane_juce_default "$ENV{KESTROVANE_JUCE_DIR}")
 if(NOT kestrovane_juce_default)
-    if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-        set(kestrovane_juce_default "$ENV{XDG_CACHE_HOME}/kestrovane/juce")
+    if(kestrovane_juce_patches)
+        set(kestrovane_juce_default "${kestrovane_juce_cache}/juce-patched-${kestrovane_juce_patch_sum}")
     else()
-        set(kestrovane_juce_default "$ENV{HOME}/.cache/kestrovane/juce")
+        set(kestrovane_juce_default "${kestrovane_juce_cache}/juce")
     endif()
 endif()
-set(KESTROVANE_JUCE_DIR "${kestrovane_juce_default}" CACHE PATH "Folder holding JUCE's modules/ and cmake/")
+set(KESTROVANE_JUCE_DIR "${kestrovane_juce_default}" CACHE PATH "Folder holding JUCE's modules/ and cmake/, patched by scripts/bootstrap")
 
 if(NOT EXISTS "${KESTROVANE_JUCE_DIR}/modules/juce_core/juce_core.h")
     message(FATAL_ERROR "JUCE was not found in ${KESTROVANE_JUCE_DIR}; run scripts/bootstrap first.")
+endif()
+if(kestrovane_juce_patches)
+    set(kestrovane_juce_mark "")
+    if(EXISTS "${KESTROVANE_JUCE_DIR}/.kestrovane-patches")
+        file(STRINGS "${KESTROVANE_JUCE_DIR}/.kestrovane-patches" kestrovane_juce_mark LIMIT_COUNT 1)
+    endif()
+    if(NOT kestrovane_juce_mark STREQUAL kestrovane_juce_patch_sum)
+        message(FATAL_ERROR "JUCE in ${KESTROVANE_JUCE_DIR} does not carry this checkout's patches "
+                            "(scripts/juce-patches); run scripts/bootstrap, and configure with the folder it prints "
+                            "or with none.")
+    endif()
 endif()
 
 # JUCE's CMake helpers expect this tool to exist; nothing here runs it.

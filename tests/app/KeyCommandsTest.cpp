@@ -1,5 +1,7 @@
 #include "app/AppSettings.h"
 #include "tests/app/EditorHarness.h"
+#include "tests/app/WindowSystemConnection.h"
+#include "tests/workspace/WorkspaceViewTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,20 @@ struct KeyCommands : ::testing::Test
     }
 
     juce::String settingsValue (const char* key) { return openSettingsFile (editor.settingsFile())->getValue (key); }
+
+    // Runs on the workspace's render thread, and waits for it there.
+    void onRenderThread (std::function<void (juce::OpenGLContext&)> work)
+    {
+        auto done = std::make_shared<juce::WaitableEvent>();
+        WorkspaceViewTestAccess::impl (impl.workspaceView)
+            .openGLContext.executeOnGLThread (
+                [work, done] (juce::OpenGLContext& context) {
+                    work (context);
+                    done->signal();
+                },
+                false);
+        EXPECT_TRUE (done->wait (5000));
+    }
 
     // The chooser opened by the last key, closed again without a choice.
     void expectChooser (const juce::String& dialogTitle)
@@ -159,6 +175,47 @@ TEST_F (KeyCommands, AKeyReadOffTheConnectionByTheEditorsOwnRequestIsActedOn)
         ASSERT_TRUE (xdotool.waitForProcessToFinish (10000));
         juce::Thread::sleep (100);
         c.read();
+        EXPECT_TRUE (pumpUntil ([&] { return (int) impl.workspaceView.getTool() == c.tool; }, 3000));
+    }
+}
+
+// The workspace's render thread never reads the window's key and mouse events off the X connection that JUCE's
+// loop sleeps on. Read there into Xlib's queue, they waited unseen, for the next input or for seconds, whenever
+// the loop had just looked at the queue or was asleep in poll(). Its calls that wait for the server are made
+// while a key waits on the connection and the message thread stands still: the key is still there for the
+// loop, and acted on.
+TEST_F (KeyCommands, TheRenderThreadLeavesTheWindowsInputOnTheLoopsConnection)
+{
+    const struct
+    {
+        const char* call;
+        std::function<void (juce::OpenGLContext&)> work;
+        const char* key;
+        int tool;
+    } cases[] = {
+        { "context made current", [] (juce::OpenGLContext& c) { c.makeActive(); }, "w", 5 },
+        { "frame presented",
+          [] (juce::OpenGLContext& c) {
+              c.makeActive();
+              juce::gl::glClear (juce::gl::GL_COLOR_BUFFER_BIT);
+              c.swapBuffers();
+              juce::gl::glFinish();
+          },
+          "r", 6 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.call);
+        pumpMessages (300);
+        juce::ChildProcess xdotool;
+        ASSERT_TRUE (xdotool.start (juce::StringArray { "xdotool", "key", c.key }));
+        ASSERT_TRUE (xdotool.waitForProcessToFinish (10000));
+        juce::Thread::sleep (100);
+        ASSERT_TRUE (windowSystemConnection().unreadData) << "the key did not reach the connection";
+        onRenderThread (c.work);
+        const auto after = windowSystemConnection();
+        EXPECT_TRUE (after.unreadData);
+        EXPECT_EQ (after.queuedEvents, 0);
         EXPECT_TRUE (pumpUntil ([&] { return (int) impl.workspaceView.getTool() == c.tool; }, 3000));
     }
 }
