@@ -1,4 +1,5 @@
 #include "annotations/AnnotationModel.h"
+#include "annotations/AnnotationXmlValues.h"
 
 #include <algorithm>
 #include <array>
@@ -281,26 +282,11 @@ private:
                     continue;
                 }
             }
-            const auto lead = *byte++;
-            if (lead < 0x80)
-                continue;
-            // The second byte's range excludes overlong forms, surrogates and code points above U+10FFFF.
-            int following = 0;
-            unsigned char low = 0x80, high = 0xbf;
-            if (lead >= 0xc2 && lead <= 0xdf)
-                following = 1;
-            else if (lead >= 0xe0 && lead <= 0xef)
-                following = 2, low = lead == 0xe0 ? 0xa0 : 0x80, high = lead == 0xed ? 0x9f : 0xbf;
-            else if (lead >= 0xf0 && lead <= 0xf4)
-                following = 3, low = lead == 0xf0 ? 0x90 : 0x80, high = lead == 0xf4 ? 0x8f : 0xbf;
-            else
+            const auto length =
+                AnnotationXmlValues::utf8ScalarLength (byte, reinterpret_cast<const unsigned char*> (end));
+            if (length == 0)
                 return false;
-            if (end - reinterpret_cast<const char*> (byte) < following || *byte < low || *byte > high)
-                return false;
-            for (int i = 1; i < following; ++i)
-                if ((byte[i] & 0xc0) != 0x80)
-                    return false;
-            byte += following;
+            byte += length;
         }
         return true;
     }

@@ -122,30 +122,6 @@ juce::String doubleText (double value)
 
 namespace
 {
-// The length of the well-formed UTF-8 sequence at `byte`, or 0.
-size_t scalarLength (const unsigned char* byte, const unsigned char* end)
-{
-    const auto lead = *byte;
-    if (lead < 0x80)
-        return 1;
-    size_t following = 0;
-    unsigned char low = 0x80, high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf)
-        following = 1;
-    else if (lead >= 0xe0 && lead <= 0xef)
-        following = 2, low = lead == 0xe0 ? 0xa0 : 0x80, high = lead == 0xed ? 0x9f : 0xbf;
-    else if (lead >= 0xf0 && lead <= 0xf4)
-        following = 3, low = lead == 0xf0 ? 0x90 : 0x80, high = lead == 0xf4 ? 0x8f : 0xbf;
-    else
-        return 0;
-    if ((size_t) (end - byte) <= following || byte[1] < low || byte[1] > high)
-        return 0;
-    for (size_t i = 2; i <= following; ++i)
-        if ((byte[i] & 0xc0) != 0x80)
-            return 0;
-    return following + 1;
-}
-
 // How many bytes a sequence that is whole in form but names no scalar value takes (a surrogate or a
 // code point beyond U+10FFFF as a juce::String writes them), so that it becomes one U+FFFD; else 1.
 size_t invalidLength (const unsigned char* byte, const unsigned char* end)
@@ -167,15 +143,15 @@ juce::String writableText (const juce::String& text)
     const auto* begin = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
     const auto* end = begin + text.getNumBytesAsUTF8();
     const auto* byte = begin;
-    while (byte != end && scalarLength (byte, end) != 0)
-        byte += scalarLength (byte, end);
+    for (size_t length; byte != end && (length = utf8ScalarLength (byte, end)) != 0;)
+        byte += length;
     if (byte == end)
         return text;
 
     std::string written (reinterpret_cast<const char*> (begin), (size_t) (byte - begin));
     while (byte != end)
     {
-        if (const auto length = scalarLength (byte, end); length != 0)
+        if (const auto length = utf8ScalarLength (byte, end); length != 0)
         {
             written.append (reinterpret_cast<const char*> (byte), length);
             byte += length;

@@ -38,6 +38,32 @@ juce::String writableText (const juce::String& text);
 // Eight lower-case hexadecimal digits, alpha first, zero-padded.
 juce::String colourText (juce::Colour colour);
 
+// The length of the well-formed UTF-8 sequence at `byte` (before `end`), or 0: the second byte's range
+// excludes overlong forms, surrogates and code points above U+10FFFF. Inline, as the reader steps through
+// every character of a text with it.
+inline size_t utf8ScalarLength (const unsigned char* byte, const unsigned char* end)
+{
+    const auto lead = *byte;
+    if (lead < 0x80)
+        return 1;
+    size_t following = 0;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        following = 1;
+    else if (lead >= 0xe0 && lead <= 0xef)
+        following = 2, low = lead == 0xe0 ? 0xa0 : 0x80, high = lead == 0xed ? 0x9f : 0xbf;
+    else if (lead >= 0xf0 && lead <= 0xf4)
+        following = 3, low = lead == 0xf0 ? 0x90 : 0x80, high = lead == 0xf4 ? 0x8f : 0xbf;
+    else
+        return 0;
+    if ((size_t) (end - byte) <= following || byte[1] < low || byte[1] > high)
+        return 0;
+    for (size_t i = 2; i <= following; ++i)
+        if ((byte[i] & 0xc0) != 0x80)
+            return 0;
+    return following + 1;
+}
+
 // What the writer puts down for a value the reader would not take: the reader's fallback.
 inline float finiteOr (float value, float fallback)
 {
