@@ -1,4 +1,4 @@
-#include "document/Document.h"
+#include "tests/app/EditorDocuments.h"
 #include "tests/app/EditorInput.h"
 #include "tests/app/EditorProcess.h"
 #include "tests/app/FrameWatch.h"
@@ -17,25 +17,6 @@ namespace kestrovane::testing
 namespace
 {
 const juce::File editor { KESTROVANE_EDITOR };
-
-// One inflexion off to the side, so that the middle of the workspace is free for another.
-juce::File writeDocument (const juce::File& file)
-{
-    Document d;
-    d.addInflexion ({ -7.0, 0.0, 0.0 }, {}, 0.0);
-    d.select ({});
-    EXPECT_TRUE (d.save (file).wasOk());
-    return file;
-}
-
-// How many inflexions the root holds in the file, -1 when it does not load.
-int savedRootChildren (const juce::File& file)
-{
-    Document d;
-    if (d.load (file).failed())
-        return -1;
-    return (int) d.findNode (d.state.rootId)->children.size();
-}
 
 juce::String property (const juce::String& window, const juce::String& name)
 {
@@ -114,7 +95,14 @@ TEST (EditorDesktop, ALateWindowManagersCloseButtonAsksAndEachAnswerDoesWhatItSa
                 EXPECT_EQ (windowName (session.window), "Late * - Kestrovane");
                 continue;
             }
-            clickButton (box, answer == 's' ? -saveFromMiddle : 0);
+            // A click that comes while the manager is still placing the box can miss it: a box still up two
+            // seconds later is clicked again (the answer is taken once, as the box then goes).
+            for (int attempt = 0; attempt < 3 && box.isNotEmpty(); ++attempt)
+            {
+                clickButton (box, answer == 's' ? -saveFromMiddle : 0);
+                if (noWindowNamed ("Save this workspace?", 2000))
+                    break;
+            }
             EXPECT_EQ (session.process.waitForExit(), 0);
         }
         EXPECT_EQ (savedRootChildren (session.file), c.childrenSaved);

@@ -1,4 +1,4 @@
-#include "document/Document.h"
+#include "tests/app/EditorDocuments.h"
 #include "tests/app/EditorInput.h"
 #include "tests/app/EditorProcess.h"
 
@@ -15,25 +15,6 @@ namespace kestrovane::testing
 namespace
 {
 const juce::File editor { KESTROVANE_EDITOR };
-
-// One inflexion off to the side, so that the middle of the workspace is free for another.
-juce::File writeDocument (const juce::File& file)
-{
-    Document d;
-    d.addInflexion ({ -7.0, 0.0, 0.0 }, {}, 0.0);
-    d.select ({});
-    EXPECT_TRUE (d.save (file).wasOk());
-    return file;
-}
-
-// How many inflexions the root holds in the file, -1 when it does not load.
-int savedRootChildren (const juce::File& file)
-{
-    Document d;
-    if (d.load (file).failed())
-        return -1;
-    return (int) d.findNode (d.state.rootId)->children.size();
-}
 
 // The whole screen once two grabs in a row show the same pixels: the box has been drawn.
 bool settledShot (const juce::String& fileName)

@@ -61,7 +61,7 @@ juce::String openDialog (const juce::String& window, const juce::String& key, co
     return {};
 }
 
-bool noWindowNamed (const juce::String& title)
+bool noWindowNamed (const juce::String& title, int timeoutMs)
 {
     return waitUntil (
         [&] {
@@ -70,7 +70,7 @@ bool noWindowNamed (const juce::String& title)
                     return false;
             return true;
         },
-        10000);
+        timeoutMs);
 }
 
 // Moves the pointer to a point of the window and waits until the X server has it there: a window can be

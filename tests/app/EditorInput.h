@@ -21,7 +21,8 @@ bool focus (const juce::String& window);
 juce::String waitForWindowNamed (const juce::String& title, int timeoutMs = 10000);
 // The dialog that the key opens, the key pressed again while it is refused.
 juce::String openDialog (const juce::String& window, const juce::String& key, const juce::String& title);
-bool noWindowNamed (const juce::String& title);
+// Whether no window with this title is left, waiting up to the timeout for it to go.
+bool noWindowNamed (const juce::String& title, int timeoutMs = 10000);
 // Moves the pointer to a point of the window and waits until the X server has it there.
 bool pointTo (const juce::String& window, juce::Point<int> local);
 // A click on a box's button, given by its centre's distance from the middle of the box's button row.
