@@ -90,6 +90,9 @@ TEST_F (PointerLeaves, ATooltipGoesHoweverThePointerLeaves)
             EXPECT_TRUE (pumpUntil ([&] { return !impl.tooltipWindow.isShowing(); }, 3000));
             // The screen shows what lies under the tip again.
             EXPECT_TRUE (pumpUntil ([&] { return !samePixels (captureScreen (tipArea), withTip); }, 3000));
+            // The server clears the uncovered area to the window's background at once; the picture is taken
+            // once the editor has drawn it again.
+            pumpMessages (600);
             shoot (editor, juce::String ("tooltip-gone-") + way.name, mode);
         }
     }
