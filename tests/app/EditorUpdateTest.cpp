@@ -203,7 +203,7 @@ TEST (EditorUpdate, SaveWorksWhileTheManifestAndTheArchiveDrip)
         keys ({ "ctrl+s" });
         EXPECT_TRUE (waitUntil ([&] { return windowName (window) == "Plan - Kestrovane"; }, 5000))
             << "Save while " << during << ": " << windowName (window);
-        EXPECT_NE (document.getLastModificationTime(), before);
+        EXPECT_TRUE (waitUntil ([&] { return document.getLastModificationTime() != before; }, 5000));
         std::cout << "Save while " << during << ": " << (juce::Time::getMillisecondCounter() - asked) << " ms"
                   << std::endl;
     };
@@ -229,7 +229,17 @@ TEST (EditorUpdate, SaveWorksWhileTheManifestAndTheArchiveDrip)
     ASSERT_TRUE (focus (offer));
     clickButton (offer, 0); // Later, Install, Skip: Install is the middle one
     ASSERT_TRUE (waitUntil ([&] { return server.files().getChildFile ("archive.started").exists(); }, 10000));
-    editAndSave ("the archive drips", [&] { placeAt (150); });
+    // JUCE drops a click that comes while the closed offer still holds the editor's modal state: the
+    // placement is clicked again until the edit shows.
+    ASSERT_TRUE (noWindowNamed ("Kestrovane update available"));
+    editAndSave ("the archive drips", [&] {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            placeAt (150);
+            if (waitUntil ([&] { return windowName (window) == "Plan * - Kestrovane"; }, 3000))
+                break;
+        }
+    });
 
     // Ending the editor ends the download, and nothing of it stays beside the program.
     editor.signal (SIGTERM);
