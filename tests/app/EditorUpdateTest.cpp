@@ -1,4 +1,5 @@
 #include "document/Document.h"
+#include "tests/app/EditorDocuments.h"
 #include "tests/app/EditorInput.h"
 #include "tests/app/EditorProcess.h"
 #include "tests/app/FrameWatch.h"
@@ -194,7 +195,7 @@ TEST (EditorUpdate, SaveWorksWhileTheManifestAndTheArchiveDrip)
     // An edit, then Save, which must write it while the download is still coming in.
     const auto editAndSave = [&] (const char* during, const std::function<void()>& edit) {
         SCOPED_TRACE (during);
-        const auto before = document.getLastModificationTime();
+        const auto before = savedRootChildren (document);
         edit();
         ASSERT_TRUE (waitUntil ([&] { return windowName (window) == "Plan * - Kestrovane"; }, 10000))
             << windowName (window);
@@ -203,7 +204,9 @@ TEST (EditorUpdate, SaveWorksWhileTheManifestAndTheArchiveDrip)
         keys ({ "ctrl+s" });
         EXPECT_TRUE (waitUntil ([&] { return windowName (window) == "Plan - Kestrovane"; }, 5000))
             << "Save while " << during << ": " << windowName (window);
-        EXPECT_TRUE (waitUntil ([&] { return document.getLastModificationTime() != before; }, 5000));
+        // The file holds the edit once the title says saved: the save is done by then. (A file's time would
+        // not tell, as JUCE reads it in whole seconds.)
+        EXPECT_GT (savedRootChildren (document), before);
         std::cout << "Save while " << during << ": " << (juce::Time::getMillisecondCounter() - asked) << " ms"
                   << std::endl;
     };
