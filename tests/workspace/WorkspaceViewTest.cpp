@@ -349,19 +349,25 @@ TEST (WorkspaceView, ScreenshotOfACrowdWithItsEnterHint)
                         return false;
             return colourDistance (shot.getPixelAt (3, 3), Theme::background()) <= 1;
         };
+        const auto content = [] (const juce::Image& shot) {
+            int differing = 0;
+            for (int y = 0; y < shot.getHeight(); y += 4)
+                for (int x = 0; x < shot.getWidth(); x += 4)
+                    differing +=
+                        colourDistance (shot.getPixelAt (x, y), Theme::background()) > backgroundTolerance ? 1 : 0;
+            return differing;
+        };
+        // Until the crowd's first frame is presented, which takes a while on a slow machine, the screen shows the
+        // frame before it: the ring alone, with no box over the crowd either. The picture waited for shows both.
         juce::Image image;
         EXPECT_TRUE (testing::pumpUntil (
             [&] {
                 image = s.capture();
-                return image.isValid() && boxShown (image);
+                return image.isValid() && boxShown (image) && content (image) > 8000;
             },
             10000));
         ASSERT_TRUE (image.isValid());
-        int content = 0;
-        for (int y = 0; y < image.getHeight(); y += 4)
-            for (int x = 0; x < image.getWidth(); x += 4)
-                content += colourDistance (image.getPixelAt (x, y), Theme::background()) > backgroundTolerance ? 1 : 0;
-        EXPECT_GT (content, 8000) << "the crowd fills much of the view";
+        EXPECT_GT (content (image), 8000) << "the crowd fills much of the view";
         saveScreenshot (image,
                         mode == Theme::ThemeMode::dark ? "workspace-crowd-dark.png" : "workspace-crowd-light.png");
     }
