@@ -111,6 +111,8 @@ TEST_F (PointerLeaves, ATooltipGoesHoweverThePointerLeaves)
         }
     }
 }
+
+// The label naming the inflexion under the pointer (Interact) goes with the pointer as the tip does.
 TEST_F (PointerLeaves, AHoverLabelGoesHoweverThePointerLeaves)
 {
     for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
