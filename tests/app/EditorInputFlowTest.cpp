@@ -82,8 +82,8 @@ struct EditorInputFlow : EditorUserTest
     }
 };
 
-// A crowd of small children that a rebuild of the scene and a frame take a while to go through, in a shell
-// that leaves the middle of the workspace free for placing.
+// A crowd of small children for every rebuild of the scene and every frame to go through, in a shell that
+// leaves the middle of the workspace free for placing.
 juce::File writeCrowd (const juce::File& file, int count)
 {
     Document d;
@@ -108,7 +108,10 @@ juce::File writeCrowd (const juce::File& file, int count)
 // for the next input: the undos and the save were not made and the file kept its old content.
 TEST_F (EditorInputFlow, UndosAndASaveAfterClicksThatRebuildABigSceneAreActedOnEveryRound)
 {
-    constexpr int children = 2000, rounds = 50, clicks = 10, undos = 4;
+    constexpr int children = 2000, clicks = 10, undos = 4;
+    // The instrumented editor draws several times slower, and is there for its memory and undefined behaviour:
+    // a few rounds go through the same code.
+    const auto rounds = underSanitizers() ? 8 : 50;
     const auto file = writeCrowd (documents.getChildFile ("Crowd.inflexion"), children);
     ASSERT_TRUE (file.existsAsFile());
     // The software renderer on one thread: the same frames for half the CPU, each taking longer to present.
@@ -134,10 +137,11 @@ TEST_F (EditorInputFlow, UndosAndASaveAfterClicksThatRebuildABigSceneAreActedOnE
     const auto title = [&] { return windowName (window); };
     const auto written = [&] { return std::filesystem::last_write_time (file.getFullPathName().toStdString()); };
     auto lost = 0;
+    ASSERT_TRUE (waitForIdle (*process));
     for (int round = 0; round < rounds; ++round)
     {
         SCOPED_TRACE ("round " + juce::String (round));
-        ASSERT_TRUE (waitForIdle (*process));
+        // The clicks come while the last round's frames may still be drawn, which costs fewer frames in all.
         runCommand (tenClicks);
         EXPECT_TRUE (waitUntil ([&] { return title() == "Crowd * - Kestrovane"; }, 10000));
         ASSERT_TRUE (waitForIdle (*process));
