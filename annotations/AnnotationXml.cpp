@@ -471,9 +471,30 @@ private:
 void readPoint (const juce::XmlElement& element, std::vector<juce::Point<float>>& points, std::vector<float>& caps)
 {
     const auto& n = names();
-    const auto db = readFloat (element, n.dB, 0.0f);
-    points.push_back ({ readFloat (element, n.freq, 0.0f), db });
-    caps.push_back (readFloat (element, n.cap, db));
+    // Points are most of what a text holds. The few attributes of one are found in a single walk, by
+    // their pooled names (an Identifier's text is the pool's), where a lookup of each name would walk
+    // them all comparing texts; an element of many attributes is left to those lookups.
+    const juce::String* texts[3] = {}; // freq, dB, cap
+    if (const auto count = element.getNumAttributes(); count <= 4)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto name = element.getAttributeName (i).getCharPointer();
+            const auto field = name == n.freq.getCharPointer() ? 0 : (name == n.dB.getCharPointer() ? 1 : 2);
+            if ((field < 2 || name == n.cap.getCharPointer()) && texts[field] == nullptr)
+                texts[field] = &element.getAttributeValue (i);
+        }
+    }
+    else
+    {
+        const juce::Identifier* fields[] = { &n.freq, &n.dB, &n.cap };
+        for (size_t field = 0; field < 3; ++field)
+            if (element.hasAttribute (*fields[field]))
+                texts[field] = &element.getStringAttribute (*fields[field]);
+    }
+    const auto db = readFloat (texts[1], 0.0f);
+    points.push_back ({ readFloat (texts[0], 0.0f), db });
+    caps.push_back (readFloat (texts[2], db));
 }
 
 // The "SP" children as display points and the "SS" ones as raw points; without "SS" the raw points are

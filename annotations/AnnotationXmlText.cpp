@@ -165,10 +165,15 @@ public:
     {
         if (text.empty() || text.size() > longest)
             return juce::String::fromUTF8 (text.data(), (int) text.size());
-        juce::uint32 hash = 2166136261u;
-        for (const auto c : text)
-            hash = (hash ^ (unsigned char) c) * 16777619u;
-        const auto slot = (size_t) (hash % slotCount);
+        // Eight bytes at a time; slots that collide only cost a string made again.
+        auto hash = (juce::uint64) text.size();
+        for (size_t i = 0; i < text.size(); i += 8)
+        {
+            juce::uint64 word = 0;
+            std::memcpy (&word, text.data() + i, std::min<size_t> (8, text.size() - i));
+            hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+        }
+        const auto slot = (size_t) ((hash ^ (hash >> 29)) % slotCount);
         if (lengths[slot] != text.size() || std::memcmp (values[slot].toRawUTF8(), text.data(), text.size()) != 0)
         {
             values[slot] = juce::String::fromUTF8 (text.data(), (int) text.size());
@@ -259,6 +264,18 @@ public:
                     p = entity != nullptr ? entity : (next != nullptr ? next : end);
                     continue;
                 }
+                // Tags first: they are nearly all there is between records.
+                if (startsTag())
+                    break;
+                if (startsWith ("</"))
+                {
+                    if (!readEndTag (stack[(size_t) depth - 1].name))
+                        return nullptr;
+                    close (--depth);
+                    if (depth == 0)
+                        return root;
+                    continue;
+                }
                 if (startsWith ("<!--"))
                 {
                     p += 4;
@@ -273,17 +290,6 @@ public:
                         return nullptr;
                     continue;
                 }
-                if (startsWith ("</"))
-                {
-                    if (!readEndTag (stack[(size_t) depth - 1].name))
-                        return nullptr;
-                    close (--depth);
-                    if (depth == 0)
-                        return root;
-                    continue;
-                }
-                if (startsTag())
-                    break;
                 return nullptr;
             }
         }

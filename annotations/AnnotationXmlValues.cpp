@@ -60,17 +60,25 @@ std::optional<bool> parseFlag (const juce::String& text)
     return std::nullopt;
 }
 
+double readDouble (const juce::String* text, double fallback)
+{
+    return text != nullptr ? parseNumber (*text).value_or (fallback) : fallback;
+}
+
+float readFloat (const juce::String* text, float fallback)
+{
+    const auto value = readDouble (text, fallback);
+    return std::abs (value) < floatLimit ? (float) value : fallback;
+}
+
 double readDouble (const juce::XmlElement& element, juce::StringRef name, double fallback)
 {
-    if (const auto* text = attributeText (element, name); text != nullptr)
-        return parseNumber (*text).value_or (fallback);
-    return fallback;
+    return readDouble (attributeText (element, name), fallback);
 }
 
 float readFloat (const juce::XmlElement& element, juce::StringRef name, float fallback)
 {
-    const auto value = readDouble (element, name, fallback);
-    return std::abs (value) < floatLimit ? (float) value : fallback;
+    return readFloat (attributeText (element, name), fallback);
 }
 
 float readFrequency (const juce::XmlElement& element, juce::StringRef name, float fallback)
