@@ -466,6 +466,12 @@ private:
     }
 };
 
+// A record with a null id, made in place: make_unique would move it from a temporary, member by member.
+template <typename Record> std::unique_ptr<Record> made()
+{
+    return std::unique_ptr<Record> (new Record { .id = juce::Uuid::null() });
+}
+
 // A point of an "SP" or "SS" child; one without "cap" has its own dB as cap, so raw and display caps
 // read from the same points are equal and the stroke is written back without an "SS" copy.
 void readPoint (const juce::XmlElement& element, std::vector<juce::Point<float>>& points, std::vector<float>& caps)
@@ -533,7 +539,7 @@ void readPoints (const juce::XmlElement& element, Stroke& stroke, bool recompute
 std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto measurement = std::make_unique<Measurement> (Measurement { .id = juce::Uuid::null() });
+    auto measurement = made<Measurement>();
     measurement->id = ids.take (element);
     if (element.getNumAttributes() == 0)
         return measurement; // the defaults, as for a meter
@@ -549,7 +555,7 @@ std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, I
 std::unique_ptr<Band> readBand (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto band = std::make_unique<Band> (Band { .id = juce::Uuid::null() });
+    auto band = made<Band>();
     band->id = ids.take (element);
     band->isLevel = element.getStringAttribute (n.type) == "volume";
     const auto value = [&] (const juce::Identifier& name, float fallback) {
@@ -570,7 +576,7 @@ std::unique_ptr<Modification> readModification (const juce::XmlElement& element,
     // Only a modification of a band read before it is kept (bands precede modifications when written).
     if (!bandIds.contains (bandId))
         return nullptr;
-    auto modification = std::make_unique<Modification> (Modification { .id = juce::Uuid::null() });
+    auto modification = made<Modification>();
     modification->id = ids.take (element);
     modification->bandId = bandId;
     modification->delta = readFloat (element, n.delta, 0.0f);
@@ -583,7 +589,7 @@ std::unique_ptr<Modification> readModification (const juce::XmlElement& element,
 std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto stroke = std::make_unique<Stroke> (Stroke { .id = juce::Uuid::null() });
+    auto stroke = made<Stroke>();
     stroke->note = element.getStringAttribute (n.note);
     stroke->colour = readColour (element, n.colour, strokeColour);
     stroke->timeline = readDouble (element, n.timeline, -1.0);
@@ -650,7 +656,7 @@ int sourceFromText (const juce::String& text)
 std::unique_ptr<Snapshot> readSnapshot (const juce::XmlElement& element, IdSet& ids, int defaultOpacity)
 {
     const auto& n = names();
-    auto snapshot = std::make_unique<Snapshot> (Snapshot { .id = juce::Uuid::null() });
+    auto snapshot = made<Snapshot>();
     snapshot->fftMagnitudes = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.fftMagnitudes));
     snapshot->bandMagnitudes = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.bandMagnitudes));
     snapshot->bandDrMin = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.bandDrMin));
