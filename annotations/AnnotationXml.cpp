@@ -350,9 +350,12 @@ public:
     // The table is made, when a first id is read, for this many.
     void reserve (size_t count) { expected = count; }
 
-    juce::Uuid take (const juce::XmlElement& element)
+    juce::Uuid take (const juce::XmlElement& element) { return take (attributeText (element, names().id)); }
+
+    // From the text of an "id" attribute found already, or null.
+    juce::Uuid take (const juce::String* text)
     {
-        const auto id = readId (element, names().id);
+        const auto id = readId (text);
         return !id.isNull() && insert (keyOf (id)) ? id : freshId();
     }
 
@@ -472,35 +475,47 @@ template <typename Record> std::unique_ptr<Record> made()
     return std::unique_ptr<Record> (new Record { .id = juce::Uuid::null() });
 }
 
+// The texts of these attributes of an element, null where missing. Points and strokes are most of what a
+// text holds: the few attributes of one are walked once, their names compared by their pooled text (an
+// Identifier's text is the pool's), where JUCE's lookup of each name walks them all comparing texts. An
+// element of many attributes is left to those lookups.
+template <size_t count>
+std::array<const juce::String*, count> findAttributes (const juce::XmlElement& element,
+                                                       const std::array<const juce::Identifier*, count>& wanted)
+{
+    std::array<const juce::String*, count> texts {};
+    if (const auto attributes = element.getNumAttributes(); attributes <= 16)
+    {
+        for (int i = 0; i < attributes; ++i)
+        {
+            const auto name = element.getAttributeName (i).getCharPointer();
+            for (size_t field = 0; field < count; ++field)
+            {
+                if (name == wanted[field]->getCharPointer())
+                {
+                    if (texts[field] == nullptr) // the first of repeated names, as JUCE's lookup finds
+                        texts[field] = &element.getAttributeValue (i);
+                    break;
+                }
+            }
+        }
+        return texts;
+    }
+    for (size_t field = 0; field < count; ++field)
+        if (element.hasAttribute (*wanted[field]))
+            texts[field] = &element.getStringAttribute (*wanted[field]);
+    return texts;
+}
+
 // A point of an "SP" or "SS" child; one without "cap" has its own dB as cap, so raw and display caps
 // read from the same points are equal and the stroke is written back without an "SS" copy.
 void readPoint (const juce::XmlElement& element, std::vector<juce::Point<float>>& points, std::vector<float>& caps)
 {
     const auto& n = names();
-    // Points are most of what a text holds. The few attributes of one are found in a single walk, by
-    // their pooled names (an Identifier's text is the pool's), where a lookup of each name would walk
-    // them all comparing texts; an element of many attributes is left to those lookups.
-    const juce::String* texts[3] = {}; // freq, dB, cap
-    if (const auto count = element.getNumAttributes(); count <= 4)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            const auto name = element.getAttributeName (i).getCharPointer();
-            const auto field = name == n.freq.getCharPointer() ? 0 : (name == n.dB.getCharPointer() ? 1 : 2);
-            if ((field < 2 || name == n.cap.getCharPointer()) && texts[field] == nullptr)
-                texts[field] = &element.getAttributeValue (i);
-        }
-    }
-    else
-    {
-        const juce::Identifier* fields[] = { &n.freq, &n.dB, &n.cap };
-        for (size_t field = 0; field < 3; ++field)
-            if (element.hasAttribute (*fields[field]))
-                texts[field] = &element.getStringAttribute (*fields[field]);
-    }
-    const auto db = readFloat (texts[1], 0.0f);
-    points.push_back ({ readFloat (texts[0], 0.0f), db });
-    caps.push_back (readFloat (texts[2], db));
+    const auto [freq, db, cap] = findAttributes<3> (element, { &n.freq, &n.dB, &n.cap });
+    const auto level = readFloat (db, 0.0f);
+    points.push_back ({ readFloat (freq, 0.0f), level });
+    caps.push_back (readFloat (cap, level));
 }
 
 // The "SP" children as display points and the "SS" ones as raw points; without "SS" the raw points are
@@ -586,24 +601,52 @@ std::unique_ptr<Modification> readModification (const juce::XmlElement& element,
     return modification;
 }
 
-std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
+// What a stroke and a frozen stroke share.
+enum StrokeText
+{
+    strokeIdText,
+    strokeNoteText,
+    strokeColourText,
+    strokeTimelineText,
+    strokeCompletedText,
+    strokeVisibleText,
+    strokeLabelVisibleText,
+    strokePointScaleText,
+    strokeDrawingModeText,
+    strokeTexts
+};
+
+std::array<const juce::String*, strokeTexts> strokeAttributes (const juce::XmlElement& element)
 {
     const auto& n = names();
+    return findAttributes<strokeTexts> (element, { &n.id, &n.note, &n.colour, &n.timeline, &n.completed, &n.visible,
+                                                   &n.labelVisible, &n.pointScale, &n.drawingMode });
+}
+
+void readStrokeAttributes (const std::array<const juce::String*, strokeTexts>& texts, Stroke& stroke)
+{
+    if (texts[strokeNoteText] != nullptr)
+        stroke.note = *texts[strokeNoteText];
+    stroke.colour = readColour (texts[strokeColourText], strokeColour);
+    stroke.timeline = readDouble (texts[strokeTimelineText], -1.0);
+    stroke.completed = readFlag (texts[strokeCompletedText], false);
+    stroke.visible = readFlag (texts[strokeVisibleText], true);
+    stroke.labelVisible = readFlag (texts[strokeLabelVisibleText], true);
+    stroke.pointScale = readInt (texts[strokePointScaleText], 4);
+    stroke.drawingMode = readInt (texts[strokeDrawingModeText], 0);
+}
+
+std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
+{
     auto stroke = made<Stroke>();
-    stroke->note = element.getStringAttribute (n.note);
-    stroke->colour = readColour (element, n.colour, strokeColour);
-    stroke->timeline = readDouble (element, n.timeline, -1.0);
-    stroke->completed = readFlag (element, n.completed, false);
-    stroke->visible = readFlag (element, n.visible, true);
-    stroke->labelVisible = readFlag (element, n.labelVisible, true);
-    stroke->pointScale = readInt (element, n.pointScale, 4);
-    stroke->drawingMode = readInt (element, n.drawingMode, 0);
+    const auto texts = strokeAttributes (element);
+    readStrokeAttributes (texts, *stroke);
     // Recomputing with no bands leaves a band-locked stroke's display points as they were read.
     readPoints (element, *stroke, Stroke::pointScaleFactor (stroke->pointScale) > 0.0f);
     stroke->recompute (0);
     if (stroke->displayPoints.size() < 2)
         return nullptr;
-    stroke->id = ids.take (element);
+    stroke->id = ids.take (texts[strokeIdText]);
     return stroke;
 }
 
@@ -611,13 +654,8 @@ std::optional<Stroke> readFrozenStroke (const juce::XmlElement& element, IdSet& 
 {
     const auto& n = names();
     Stroke stroke { .id = juce::Uuid::null() };
-    stroke.note = element.getStringAttribute (n.note);
-    stroke.colour = readColour (element, n.colour, strokeColour);
-    stroke.timeline = readDouble (element, n.timeline, -1.0);
-    stroke.visible = readFlag (element, n.visible, true);
-    stroke.labelVisible = readFlag (element, n.labelVisible, true);
-    stroke.pointScale = readInt (element, n.pointScale, 4);
-    stroke.drawingMode = readInt (element, n.drawingMode, 0);
+    const auto texts = strokeAttributes (element);
+    readStrokeAttributes (texts, stroke);
     stroke.completed = true;
     readPoints (element, stroke, false);
     if (stroke.displayPoints.size() < 2)
@@ -625,7 +663,7 @@ std::optional<Stroke> readFrozenStroke (const juce::XmlElement& element, IdSet& 
     stroke.frozenDrUpper = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenDrUpper));
     stroke.frozenDrLower = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenDrLower));
     stroke.frozenLevelEdge = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenLevelEdge));
-    stroke.id = ids.take (element);
+    stroke.id = ids.take (texts[strokeIdText]);
     return stroke;
 }
 
