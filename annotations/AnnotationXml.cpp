@@ -5,7 +5,8 @@
 #include <array>
 #include <cstring>
 #include <random>
-#include <set>
+#include <utility>
+#include <vector>
 
 using namespace AnnotationXmlValues;
 
@@ -41,6 +42,46 @@ struct Names
 const Names& names()
 {
     static const Names instance;
+    return instance;
+}
+
+// Where the element's tag is among these, or -1. The reader and the writer give every element a tag from
+// JUCE's pool, the pool Identifiers come from, so the texts are compared only for a tree made another way.
+int tagIndex (const juce::XmlElement& element, std::initializer_list<const juce::Identifier*> candidates)
+{
+    const auto& name = element.getTagName();
+    int index = 0;
+    for (const auto* tag : candidates)
+    {
+        if (name.getCharPointer() == tag->getCharPointer())
+            return index;
+        ++index;
+    }
+    index = 0;
+    for (const auto* tag : candidates)
+    {
+        if (name == tag->toString())
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+bool hasTag (const juce::XmlElement& element, const juce::Identifier& tag)
+{
+    return tagIndex (element, { &tag }) == 0;
+}
+
+struct Tags
+{
+    const juce::Identifier annotations { "Annotations" }, measurement { "Measurement" }, band { "Band" },
+        modification { "Modification" }, stroke { "Stroke" }, snapshot { "Snapshot" }, point { "SP" },
+        rawPoint { "SS" }, meter { "M" }, frozenStroke { "S" };
+};
+
+const Tags& tags()
+{
+    static const Tags instance;
     return instance;
 }
 
@@ -298,23 +339,113 @@ void writeSnapshot (juce::XmlElement& element, const Snapshot& snapshot)
 // id, which costs more than reading a small record does.
 
 // Ids already taken in one list. A missing, invalid or repeated id is replaced by a fresh one, so
-// that removing one record by id never removes another. Kept in order rather than hashed: juce::Uuid's
-// hash is a plain sum that a file can make collide, turning every lookup into a scan of the others.
+// that removing one record by id never removes another. The ids read are kept in an open-addressed table
+// hashed with keys drawn once for the process: juce::Uuid's own hash is a plain sum that a file can make
+// collide, and an ordered set cost a node and a walk of compares (each copying both uuids) for every id.
+// A fresh id is random (122 bits): that it meets another is as unlikely as for any record made in code, so
+// it is neither looked up nor kept, and a text of records without ids costs no table at all.
 class IdSet
 {
 public:
-    juce::Uuid take (const juce::XmlElement& element)
+    // The table is made, when a first id is read, for this many.
+    void reserve (size_t count) { expected = count; }
+
+    juce::Uuid take (const juce::XmlElement& element) { return take (attributeText (element, names().id)); }
+
+    // From the text of an "id" attribute found already, or null.
+    juce::Uuid take (const juce::String* text)
     {
-        auto id = readId (element, names().id);
-        while (id.isNull() || !taken.insert (id).second)
-            id = freshId();
-        return id;
+        const auto id = readId (text);
+        return !id.isNull() && insert (keyOf (id)) ? id : freshId();
     }
 
-    bool contains (const juce::Uuid& id) const { return taken.count (id) != 0; }
+    bool contains (const juce::Uuid& id) const
+    {
+        if (slots.empty() || id.isNull())
+            return false;
+        const auto key = keyOf (id);
+        for (auto slot = slotOf (key);; slot = (slot + 1) & (slots.size() - 1))
+        {
+            if (slots[slot] == key)
+                return true;
+            if (slots[slot].isFree())
+                return false;
+        }
+    }
 
 private:
-    std::set<juce::Uuid> taken;
+    struct Key
+    {
+        juce::uint64 high = 0, low = 0;
+
+        bool isFree() const { return high == 0 && low == 0; } // the null uuid, never taken
+        bool operator== (const Key&) const = default;
+    };
+
+    std::vector<Key> slots; // a power of two of them, at most three quarters used
+    size_t used = 0, expected = 0;
+
+    static Key keyOf (const juce::Uuid& id)
+    {
+        Key key;
+        std::memcpy (&key.high, id.getRawData(), 8);
+        std::memcpy (&key.low, id.getRawData() + 8, 8);
+        return key;
+    }
+
+    static size_t capacityFor (size_t count)
+    {
+        size_t capacity = 16;
+        while (capacity * 3 <= count * 4)
+            capacity *= 2;
+        return capacity;
+    }
+
+    static juce::uint64 mix (juce::uint64 x)
+    {
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdull;
+        x ^= x >> 33;
+        x *= 0xc4ceb9fe1a85ec53ull;
+        return x ^ (x >> 33);
+    }
+
+    size_t slotOf (const Key& key) const
+    {
+        static const auto keys = [] {
+            std::random_device device;
+            return std::array<juce::uint64, 2> { ((juce::uint64) device() << 32) | device(),
+                                                 ((juce::uint64) device() << 32) | device() };
+        }();
+        return (size_t) mix (mix (key.high ^ keys[0]) ^ key.low ^ keys[1]) & (slots.size() - 1);
+    }
+
+    // False when the key is there already.
+    bool insert (const Key& key)
+    {
+        if ((used + 1) * 4 > slots.size() * 3)
+            rehash (capacityFor (std::max (used + 1, expected)));
+        for (auto slot = slotOf (key);; slot = (slot + 1) & (slots.size() - 1))
+        {
+            if (slots[slot] == key)
+                return false;
+            if (slots[slot].isFree())
+            {
+                slots[slot] = key;
+                ++used;
+                return true;
+            }
+        }
+    }
+
+    void rehash (size_t capacity)
+    {
+        auto old = std::exchange (slots, std::vector<Key> (capacity));
+        used = 0;
+        for (const auto& key : old)
+            if (!key.isFree())
+                insert (key);
+    }
 
     // A random (version 4) uuid. juce::Uuid seeds a generator from the clocks for each one, which made a
     // file of records without ids cost several times its size to read; one generator seeded once serves.
@@ -338,26 +469,82 @@ private:
     }
 };
 
+// A record with a null id, made in place: make_unique would move it from a temporary, member by member.
+template <typename Record> std::unique_ptr<Record> made()
+{
+    return std::unique_ptr<Record> (new Record { .id = juce::Uuid::null() });
+}
+
+// The texts of these attributes of an element, null where missing. Points and strokes are most of what a
+// text holds: the few attributes of one are walked once, their names compared by their pooled text (an
+// Identifier's text is the pool's), where JUCE's lookup of each name walks them all comparing texts. An
+// element of many attributes is left to those lookups.
+template <size_t count>
+std::array<const juce::String*, count> findAttributes (const juce::XmlElement& element,
+                                                       const std::array<const juce::Identifier*, count>& wanted)
+{
+    std::array<const juce::String*, count> texts {};
+    if (const auto attributes = element.getNumAttributes(); attributes <= 16)
+    {
+        for (int i = 0; i < attributes; ++i)
+        {
+            const auto name = element.getAttributeName (i).getCharPointer();
+            for (size_t field = 0; field < count; ++field)
+            {
+                if (name == wanted[field]->getCharPointer())
+                {
+                    if (texts[field] == nullptr) // the first of repeated names, as JUCE's lookup finds
+                        texts[field] = &element.getAttributeValue (i);
+                    break;
+                }
+            }
+        }
+        return texts;
+    }
+    for (size_t field = 0; field < count; ++field)
+        if (element.hasAttribute (*wanted[field]))
+            texts[field] = &element.getStringAttribute (*wanted[field]);
+    return texts;
+}
+
 // A point of an "SP" or "SS" child; one without "cap" has its own dB as cap, so raw and display caps
 // read from the same points are equal and the stroke is written back without an "SS" copy.
 void readPoint (const juce::XmlElement& element, std::vector<juce::Point<float>>& points, std::vector<float>& caps)
 {
     const auto& n = names();
-    const auto db = readFloat (element, n.dB, 0.0f);
-    points.push_back ({ readFloat (element, n.freq, 0.0f), db });
-    caps.push_back (readFloat (element, n.cap, db));
+    const auto [freq, db, cap] = findAttributes<3> (element, { &n.freq, &n.dB, &n.cap });
+    const auto level = readFloat (db, 0.0f);
+    points.push_back ({ readFloat (freq, 0.0f), level });
+    caps.push_back (readFloat (cap, level));
 }
 
-void readPoints (const juce::XmlElement& element, Stroke& stroke)
+// The "SP" children as display points and the "SS" ones as raw points; without "SS" the raw points are
+// the display ones. A stroke whose display points are made again from the raw ones (`recomputed`) reads
+// "SP" children alone straight into its raw points.
+void readPoints (const juce::XmlElement& element, Stroke& stroke, bool recomputed)
 {
+    // Counted first: the many short strokes a text can hold would each regrow their lists.
+    const auto& t = tags();
+    size_t counts[2] = {};
+    for (const auto* child : element.getChildIterator())
+        if (const auto index = tagIndex (*child, { &t.point, &t.rawPoint }); index >= 0)
+            ++counts[index];
+    const auto [display, raw] = counts;
+    const bool rawOnly = recomputed && raw == 0;
+    auto& displayPoints = rawOnly ? stroke.rawPoints : stroke.displayPoints;
+    auto& displayCaps = rawOnly ? stroke.rawCaps : stroke.displayCaps;
+    displayPoints.reserve (display);
+    displayCaps.reserve (display);
+    stroke.rawPoints.reserve (raw);
+    stroke.rawCaps.reserve (raw);
     for (const auto* child : element.getChildIterator())
     {
-        if (child->getTagName() == "SP")
-            readPoint (*child, stroke.displayPoints, stroke.displayCaps);
-        else if (child->getTagName() == "SS")
+        if (const auto index = tagIndex (*child, { &t.point, &t.rawPoint }); index == 0)
+            readPoint (*child, displayPoints, displayCaps);
+        else if (index == 1)
             readPoint (*child, stroke.rawPoints, stroke.rawCaps);
     }
-    if (stroke.rawPoints.empty())
+    if (raw == 0 && !rawOnly)
     {
         stroke.rawPoints = stroke.displayPoints;
         stroke.rawCaps = stroke.displayCaps;
@@ -367,8 +554,10 @@ void readPoints (const juce::XmlElement& element, Stroke& stroke)
 std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto measurement = std::make_unique<Measurement> (Measurement { .id = juce::Uuid::null() });
+    auto measurement = made<Measurement>();
     measurement->id = ids.take (element);
+    if (element.getNumAttributes() == 0)
+        return measurement; // the defaults, as for a meter
     measurement->freq = readFrequency (element, n.freq, 1000.0f);
     measurement->note = element.getStringAttribute (n.note);
     measurement->colour = readColour (element, n.colour, measurementColour);
@@ -381,7 +570,7 @@ std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, I
 std::unique_ptr<Band> readBand (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
-    auto band = std::make_unique<Band> (Band { .id = juce::Uuid::null() });
+    auto band = made<Band>();
     band->id = ids.take (element);
     band->isLevel = element.getStringAttribute (n.type) == "volume";
     const auto value = [&] (const juce::Identifier& name, float fallback) {
@@ -402,7 +591,7 @@ std::unique_ptr<Modification> readModification (const juce::XmlElement& element,
     // Only a modification of a band read before it is kept (bands precede modifications when written).
     if (!bandIds.contains (bandId))
         return nullptr;
-    auto modification = std::make_unique<Modification> (Modification { .id = juce::Uuid::null() });
+    auto modification = made<Modification>();
     modification->id = ids.take (element);
     modification->bandId = bandId;
     modification->delta = readFloat (element, n.delta, 0.0f);
@@ -412,23 +601,52 @@ std::unique_ptr<Modification> readModification (const juce::XmlElement& element,
     return modification;
 }
 
-std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
+// What a stroke and a frozen stroke share.
+enum StrokeText
+{
+    strokeIdText,
+    strokeNoteText,
+    strokeColourText,
+    strokeTimelineText,
+    strokeCompletedText,
+    strokeVisibleText,
+    strokeLabelVisibleText,
+    strokePointScaleText,
+    strokeDrawingModeText,
+    strokeTexts
+};
+
+std::array<const juce::String*, strokeTexts> strokeAttributes (const juce::XmlElement& element)
 {
     const auto& n = names();
-    auto stroke = std::make_unique<Stroke> (Stroke { .id = juce::Uuid::null() });
-    stroke->note = element.getStringAttribute (n.note);
-    stroke->colour = readColour (element, n.colour, strokeColour);
-    stroke->timeline = readDouble (element, n.timeline, -1.0);
-    stroke->completed = readFlag (element, n.completed, false);
-    stroke->visible = readFlag (element, n.visible, true);
-    stroke->labelVisible = readFlag (element, n.labelVisible, true);
-    stroke->pointScale = readInt (element, n.pointScale, 4);
-    stroke->drawingMode = readInt (element, n.drawingMode, 0);
-    readPoints (element, *stroke);
+    return findAttributes<strokeTexts> (element, { &n.id, &n.note, &n.colour, &n.timeline, &n.completed, &n.visible,
+                                                   &n.labelVisible, &n.pointScale, &n.drawingMode });
+}
+
+void readStrokeAttributes (const std::array<const juce::String*, strokeTexts>& texts, Stroke& stroke)
+{
+    if (texts[strokeNoteText] != nullptr)
+        stroke.note = *texts[strokeNoteText];
+    stroke.colour = readColour (texts[strokeColourText], strokeColour);
+    stroke.timeline = readDouble (texts[strokeTimelineText], -1.0);
+    stroke.completed = readFlag (texts[strokeCompletedText], false);
+    stroke.visible = readFlag (texts[strokeVisibleText], true);
+    stroke.labelVisible = readFlag (texts[strokeLabelVisibleText], true);
+    stroke.pointScale = readInt (texts[strokePointScaleText], 4);
+    stroke.drawingMode = readInt (texts[strokeDrawingModeText], 0);
+}
+
+std::unique_ptr<Stroke> readStroke (const juce::XmlElement& element, IdSet& ids)
+{
+    auto stroke = made<Stroke>();
+    const auto texts = strokeAttributes (element);
+    readStrokeAttributes (texts, *stroke);
+    // Recomputing with no bands leaves a band-locked stroke's display points as they were read.
+    readPoints (element, *stroke, Stroke::pointScaleFactor (stroke->pointScale) > 0.0f);
     stroke->recompute (0);
     if (stroke->displayPoints.size() < 2)
         return nullptr;
-    stroke->id = ids.take (element);
+    stroke->id = ids.take (texts[strokeIdText]);
     return stroke;
 }
 
@@ -436,28 +654,26 @@ std::optional<Stroke> readFrozenStroke (const juce::XmlElement& element, IdSet& 
 {
     const auto& n = names();
     Stroke stroke { .id = juce::Uuid::null() };
-    stroke.note = element.getStringAttribute (n.note);
-    stroke.colour = readColour (element, n.colour, strokeColour);
-    stroke.timeline = readDouble (element, n.timeline, -1.0);
-    stroke.visible = readFlag (element, n.visible, true);
-    stroke.labelVisible = readFlag (element, n.labelVisible, true);
-    stroke.pointScale = readInt (element, n.pointScale, 4);
-    stroke.drawingMode = readInt (element, n.drawingMode, 0);
+    const auto texts = strokeAttributes (element);
+    readStrokeAttributes (texts, stroke);
     stroke.completed = true;
-    readPoints (element, stroke);
+    readPoints (element, stroke, false);
     if (stroke.displayPoints.size() < 2)
         return std::nullopt;
     stroke.frozenDrUpper = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenDrUpper));
     stroke.frozenDrLower = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenDrLower));
     stroke.frozenLevelEdge = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.frozenLevelEdge));
-    stroke.id = ids.take (element);
+    stroke.id = ids.take (texts[strokeIdText]);
     return stroke;
 }
 
-Snapshot::Meter readMeter (const juce::XmlElement& element)
+// Into a meter that holds the defaults.
+void readMeter (const juce::XmlElement& element, Snapshot::Meter& meter)
 {
+    // The defaults are the meter's own; an element of none is the cheapest a text can repeat.
+    if (element.getNumAttributes() == 0)
+        return;
     const auto& n = names();
-    Snapshot::Meter meter;
     meter.freq = readFrequency (element, n.freq, 1000.0f);
     meter.level = readFloat (element, n.level, 0.0f);
     meter.drMin = readFloat (element, n.drMin, 0.0f);
@@ -465,7 +681,6 @@ Snapshot::Meter readMeter (const juce::XmlElement& element)
     meter.note = element.getStringAttribute (n.note);
     meter.colour = readColour (element, n.colour, measurementColour);
     meter.visible = readFlag (element, n.visible, true);
-    return meter;
 }
 
 int sourceFromText (const juce::String& text)
@@ -479,7 +694,7 @@ int sourceFromText (const juce::String& text)
 std::unique_ptr<Snapshot> readSnapshot (const juce::XmlElement& element, IdSet& ids, int defaultOpacity)
 {
     const auto& n = names();
-    auto snapshot = std::make_unique<Snapshot> (Snapshot { .id = juce::Uuid::null() });
+    auto snapshot = made<Snapshot>();
     snapshot->fftMagnitudes = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.fftMagnitudes));
     snapshot->bandMagnitudes = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.bandMagnitudes));
     snapshot->bandDrMin = AnnotationModel::floatsFromBase64 (element.getStringAttribute (n.bandDrMin));
@@ -501,14 +716,15 @@ std::unique_ptr<Snapshot> readSnapshot (const juce::XmlElement& element, IdSet& 
 
     IdSet frozenIds;
     size_t meters = 0;
+    const auto& t = tags();
     for (const auto* child : element.getChildIterator())
-        meters += child->hasTagName ("M") ? 1 : 0;
+        meters += hasTag (*child, t.meter) ? 1 : 0;
     snapshot->meters.reserve (meters); // not twice what they need while the vector grows
     for (const auto* child : element.getChildIterator())
     {
-        if (child->getTagName() == "M")
-            snapshot->meters.push_back (readMeter (*child));
-        else if (child->getTagName() == "S")
+        if (const auto index = tagIndex (*child, { &t.meter, &t.frozenStroke }); index == 0)
+            readMeter (*child, snapshot->meters.emplace_back());
+        else if (index == 1)
             if (auto stroke = readFrozenStroke (*child, frozenIds))
                 snapshot->frozenStrokes.push_back (std::move (*stroke));
     }
@@ -547,8 +763,9 @@ std::unique_ptr<juce::XmlElement> AnnotationModel::createXml() const
 
 bool AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
 {
+    const auto& t = tags();
     // Another tree would replace the user's annotations with nothing they made.
-    if (!xml.hasTagName ("Annotations"))
+    if (!hasTag (xml, t.annotations))
         return false;
     measurements.clear();
     bands.clear();
@@ -561,27 +778,60 @@ bool AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
     layersVisible = readFlag (xml, n.layersVisible, true);
     const auto defaultOpacity = juce::jlimit (0, 5, readInt (xml, "snapshotsOpacity", 0));
 
+    // Each list and its ids are sized once for the records there may be: a file of many small records
+    // would otherwise regrow them over and over.
+    enum Kind
+    {
+        measurement,
+        band,
+        modification,
+        stroke,
+        snapshot,
+        other
+    };
+    const auto kindOf = [&t] (const juce::XmlElement& child) {
+        const auto index = tagIndex (child, { &t.measurement, &t.band, &t.modification, &t.stroke, &t.snapshot });
+        return index >= 0 ? (Kind) index : other;
+    };
+    std::array<size_t, other + 1> counts {};
+    for (const auto* child : xml.getChildIterator())
+        ++counts[(size_t) kindOf (*child)];
+    measurements.ensureStorageAllocated ((int) counts[measurement]);
+    bands.ensureStorageAllocated ((int) counts[band]);
+    modifications.ensureStorageAllocated ((int) counts[modification]);
+    strokes.ensureStorageAllocated ((int) counts[stroke]);
+    snapshots.ensureStorageAllocated ((int) counts[snapshot]);
+
     IdSet measurementIds, bandIds, modificationIds, strokeIds, snapshotIds;
+    measurementIds.reserve (counts[measurement]);
+    bandIds.reserve (counts[band]);
+    modificationIds.reserve (counts[modification]);
+    strokeIds.reserve (counts[stroke]);
+    snapshotIds.reserve (counts[snapshot]);
     for (const auto* child : xml.getChildIterator())
     {
-        if (child->getTagName() == "Measurement")
-            measurements.add (readMeasurement (*child, measurementIds));
-        else if (child->getTagName() == "Band")
-            bands.add (readBand (*child, bandIds));
-        else if (child->getTagName() == "Modification")
+        switch (kindOf (*child))
         {
-            if (auto modification = readModification (*child, modificationIds, bandIds))
-                modifications.add (std::move (modification));
-        }
-        else if (child->getTagName() == "Stroke")
-        {
-            if (auto stroke = readStroke (*child, strokeIds))
-                strokes.add (std::move (stroke));
-        }
-        else if (child->getTagName() == "Snapshot")
-        {
-            if (auto snapshot = readSnapshot (*child, snapshotIds, defaultOpacity))
-                snapshots.add (std::move (snapshot));
+            case measurement:
+                measurements.add (readMeasurement (*child, measurementIds));
+                break;
+            case band:
+                bands.add (readBand (*child, bandIds));
+                break;
+            case modification:
+                if (auto record = readModification (*child, modificationIds, bandIds))
+                    modifications.add (std::move (record));
+                break;
+            case stroke:
+                if (auto record = readStroke (*child, strokeIds))
+                    strokes.add (std::move (record));
+                break;
+            case snapshot:
+                if (auto record = readSnapshot (*child, snapshotIds, defaultOpacity))
+                    snapshots.add (std::move (record));
+                break;
+            case other:
+                break;
         }
     }
     ++replacements;

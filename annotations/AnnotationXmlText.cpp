@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <set>
 #include <string>
@@ -61,6 +62,8 @@ const std::array<std::string_view, 40> attributeNames { {
     "visible",
 } };
 
+static_assert (attributeNames.size() <= 64, "an element's names and the names met are kept as bits");
+
 const std::array<juce::Identifier, attributeNames.size()>& attributeIdentifiers()
 {
     static const auto identifiers = [] {
@@ -72,10 +75,34 @@ const std::array<juce::Identifier, attributeNames.size()>& attributeIdentifiers(
     return identifiers;
 }
 
+// Where a name is among attributeNames, or -1: a table the names hash into (by length and three of their
+// characters), checked by comparing the one name found. Every attribute of a text is looked up.
 int attributeIndex (std::string_view name)
 {
-    const auto found = std::lower_bound (attributeNames.begin(), attributeNames.end(), name);
-    return found != attributeNames.end() && *found == name ? (int) (found - attributeNames.begin()) : -1;
+    constexpr size_t slotCount = 128;
+    const auto slotOf = [] (std::string_view text) {
+        return (text.size() * 31 + (size_t) (unsigned char) text.front() * 7 +
+                (size_t) (unsigned char) text.back() * 3 + (size_t) (unsigned char) text[text.size() / 2]) %
+               slotCount;
+    };
+    static const auto table = [&slotOf] {
+        std::array<juce::int8, slotCount> slots;
+        slots.fill (-1);
+        for (size_t i = 0; i < attributeNames.size(); ++i)
+        {
+            auto slot = slotOf (attributeNames[i]);
+            while (slots[slot] >= 0)
+                slot = (slot + 1) % slotCount;
+            slots[slot] = (juce::int8) i;
+        }
+        return slots;
+    }();
+    if (name.empty())
+        return -1;
+    for (auto slot = slotOf (name); table[slot] >= 0; slot = (slot + 1) % slotCount)
+        if (attributeNames[(size_t) table[slot]] == name)
+            return table[slot];
+    return -1;
 }
 
 // The elements restoreFromXml reads, each only under the parent it is read from.
@@ -127,6 +154,39 @@ const juce::Identifier& tagIdentifier (Tag tag)
                                               "S" };
     return names[(int) tag];
 }
+
+// Short values repeat (flags, point scales, colours, the same points in many strokes): each is made once
+// and shared while it stays in its slot, as JUCE pools names, so that a text of repeated records does not
+// cost a string allocated for every value.
+class ValueCache
+{
+public:
+    juce::String get (std::string_view text)
+    {
+        if (text.empty() || text.size() > longest)
+            return juce::String::fromUTF8 (text.data(), (int) text.size());
+        // Eight bytes at a time; slots that collide only cost a string made again.
+        auto hash = (juce::uint64) text.size();
+        for (size_t i = 0; i < text.size(); i += 8)
+        {
+            juce::uint64 word = 0;
+            std::memcpy (&word, text.data() + i, std::min<size_t> (8, text.size() - i));
+            hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+        }
+        const auto slot = (size_t) ((hash ^ (hash >> 29)) % slotCount);
+        if (lengths[slot] != text.size() || std::memcmp (values[slot].toRawUTF8(), text.data(), text.size()) != 0)
+        {
+            values[slot] = juce::String::fromUTF8 (text.data(), (int) text.size());
+            lengths[slot] = (juce::uint8) text.size();
+        }
+        return values[slot];
+    }
+
+private:
+    static constexpr size_t longest = 24, slotCount = 251;
+    std::array<juce::String, slotCount> values;
+    std::array<juce::uint8, slotCount> lengths {};
+};
 
 /*  A strict reader of the subset of XML that the format's texts are made of, in one pass whose time
     and memory follow the text's length: an optional byte-order mark, then a prolog of white space,
@@ -204,6 +264,18 @@ public:
                     p = entity != nullptr ? entity : (next != nullptr ? next : end);
                     continue;
                 }
+                // Tags first: they are nearly all there is between records.
+                if (startsTag())
+                    break;
+                if (startsWith ("</"))
+                {
+                    if (!readEndTag (stack[(size_t) depth - 1].name))
+                        return nullptr;
+                    close (--depth);
+                    if (depth == 0)
+                        return root;
+                    continue;
+                }
                 if (startsWith ("<!--"))
                 {
                     p += 4;
@@ -218,17 +290,6 @@ public:
                         return nullptr;
                     continue;
                 }
-                if (startsWith ("</"))
-                {
-                    if (!readEndTag (stack[(size_t) depth - 1].name))
-                        return nullptr;
-                    close (--depth);
-                    if (depth == 0)
-                        return root;
-                    continue;
-                }
-                if (startsTag())
-                    break;
                 return nullptr;
             }
         }
@@ -246,9 +307,12 @@ private:
     const char* p;
     const char* const end;
     std::array<OpenElement, deepestElement> stack;
-    // Ordered, not hashed: a crafted file cannot make lookups collide; at most mostAttributeNames.
-    std::set<std::string_view> namesSeen;
+    // The attribute names met, at most mostAttributeNames in all: the format's own as bits of
+    // attributeNames, others in a set, ordered rather than hashed so that a text cannot make them collide.
+    juce::uint64 formatNamesSeen = 0;
+    std::set<std::string_view> otherNamesSeen;
     std::string decoded;
+    ValueCache values;
 
     // The characters of a tag or attribute name (ASCII only here), and those it may start with.
     static bool isNameChar (char c)
@@ -397,8 +461,13 @@ private:
             if (!isNameStart (*p) || attributes == mostAttributes)
                 return false;
             const auto name = readName();
-            namesSeen.insert (name);
-            if (namesSeen.size() > mostAttributeNames)
+            // The format's own names are counted in a mask; only others go into the set.
+            const auto index = attributeIndex (name);
+            if (index >= 0)
+                formatNamesSeen |= 1ull << index;
+            else
+                otherNamesSeen.insert (name);
+            if (otherNamesSeen.size() + (size_t) std::popcount (formatNamesSeen) > mostAttributeNames)
                 return false;
             skipSpace();
             if (p == end || *p != '=')
@@ -408,15 +477,13 @@ private:
             if (p == end || (*p != '"' && *p != '\''))
                 return false;
             const auto quote = *p++;
-            const auto index = element != nullptr ? attributeIndex (name) : -1;
-            const bool keep = index >= 0 && (namesSet & (1ull << index)) == 0;
+            const bool keep = element != nullptr && index >= 0 && (namesSet & (1ull << index)) == 0;
             if (!readValue (quote, keep))
                 return false;
             if (keep)
             {
                 namesSet |= 1ull << index;
-                element->setAttribute (attributeIdentifiers()[(size_t) index],
-                                       juce::String::fromUTF8 (decoded.data(), (int) decoded.size()));
+                element->setAttribute (attributeIdentifiers()[(size_t) index], values.get (decoded));
             }
         }
     }

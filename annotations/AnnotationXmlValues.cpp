@@ -20,11 +20,6 @@ std::string_view trimmed (const juce::String& text)
     return view;
 }
 
-const juce::String* attributeText (const juce::XmlElement& element, juce::StringRef name)
-{
-    return element.hasAttribute (name) ? &element.getStringAttribute (name) : nullptr;
-}
-
 // Doubles below this round to a finite float (the midpoint between FLT_MAX and 2^128).
 constexpr double floatLimit = 0x1.ffffffp127;
 } // namespace
@@ -60,17 +55,25 @@ std::optional<bool> parseFlag (const juce::String& text)
     return std::nullopt;
 }
 
+double readDouble (const juce::String* text, double fallback)
+{
+    return text != nullptr ? parseNumber (*text).value_or (fallback) : fallback;
+}
+
+float readFloat (const juce::String* text, float fallback)
+{
+    const auto value = readDouble (text, fallback);
+    return std::abs (value) < floatLimit ? (float) value : fallback;
+}
+
 double readDouble (const juce::XmlElement& element, juce::StringRef name, double fallback)
 {
-    if (const auto* text = attributeText (element, name); text != nullptr)
-        return parseNumber (*text).value_or (fallback);
-    return fallback;
+    return readDouble (attributeText (element, name), fallback);
 }
 
 float readFloat (const juce::XmlElement& element, juce::StringRef name, float fallback)
 {
-    const auto value = readDouble (element, name, fallback);
-    return std::abs (value) < floatLimit ? (float) value : fallback;
+    return readFloat (attributeText (element, name), fallback);
 }
 
 float readFrequency (const juce::XmlElement& element, juce::StringRef name, float fallback)
@@ -79,32 +82,49 @@ float readFrequency (const juce::XmlElement& element, juce::StringRef name, floa
     return value > 0.0f ? value : fallback;
 }
 
+int readInt (const juce::String* text, int fallback)
+{
+    return text != nullptr ? parseInteger (*text).value_or (fallback) : fallback;
+}
+
+bool readFlag (const juce::String* text, bool fallback)
+{
+    return text != nullptr ? parseFlag (*text).value_or (fallback) : fallback;
+}
+
+juce::Colour readColour (const juce::String* text, juce::uint32 fallback)
+{
+    return text != nullptr ? juce::Colour::fromString (*text) : juce::Colour (fallback);
+}
+
+juce::Uuid readId (const juce::String* text)
+{
+    return text != nullptr ? juce::Uuid (*text) : juce::Uuid::null();
+}
+
 int readInt (const juce::XmlElement& element, juce::StringRef name, int fallback)
 {
-    if (const auto* text = attributeText (element, name); text != nullptr)
-        return parseInteger (*text).value_or (fallback);
-    return fallback;
+    return readInt (attributeText (element, name), fallback);
 }
 
 bool readFlag (const juce::XmlElement& element, juce::StringRef name, bool fallback)
 {
-    if (const auto* text = attributeText (element, name); text != nullptr)
-        return parseFlag (*text).value_or (fallback);
-    return fallback;
+    return readFlag (attributeText (element, name), fallback);
 }
 
 juce::Colour readColour (const juce::XmlElement& element, juce::StringRef name, juce::uint32 fallback)
 {
-    if (const auto* text = attributeText (element, name); text != nullptr)
-        return juce::Colour::fromString (*text);
-    return juce::Colour (fallback);
+    return readColour (attributeText (element, name), fallback);
 }
 
 juce::Uuid readId (const juce::XmlElement& element, juce::StringRef name)
 {
-    if (const auto* text = attributeText (element, name); text != nullptr)
-        return juce::Uuid (*text);
-    return juce::Uuid::null();
+    return readId (attributeText (element, name));
+}
+
+const juce::String* attributeText (const juce::XmlElement& element, juce::StringRef name)
+{
+    return element.hasAttribute (name) ? &element.getStringAttribute (name) : nullptr;
 }
 
 juce::String doubleText (double value)

@@ -17,6 +17,17 @@ std::optional<int> parseInteger (const juce::String& text);
 // "1", "true", "yes" or "0", "false", "no" in any case, or nothing.
 std::optional<bool> parseFlag (const juce::String& text);
 
+// The text of a present attribute, or null.
+const juce::String* attributeText (const juce::XmlElement& element, juce::StringRef name);
+
+// The readers below from the text of an attribute found already, or null for a missing one.
+double readDouble (const juce::String* text, double fallback);
+float readFloat (const juce::String* text, float fallback);
+int readInt (const juce::String* text, int fallback);
+bool readFlag (const juce::String* text, bool fallback);
+juce::Colour readColour (const juce::String* text, juce::uint32 fallback);
+juce::Uuid readId (const juce::String* text);
+
 double readDouble (const juce::XmlElement& element, juce::StringRef name, double fallback);
 // A finite value that a float holds.
 float readFloat (const juce::XmlElement& element, juce::StringRef name, float fallback);

@@ -116,7 +116,6 @@ void AnnotationModel::Stroke::recompute (int bandCount)
 {
     if (rawPoints.size() < 2)
         return;
-    const auto points = normalisedRawPoints();
     const auto factor = pointScaleFactor (pointScale);
     if (std::abs (factor - 1.0f) <= std::numeric_limits<float>::epsilon())
     {
@@ -129,11 +128,12 @@ void AnnotationModel::Stroke::recompute (int bandCount)
     {
         const auto most = std::max ((long) rawPoints.size(), (long) mostResampledPoints);
         const auto count = std::max (2L, std::lround ((float) rawPoints.size() * factor));
-        resampleByArcLength (points, (int) std::min ({ count, most, (long) std::numeric_limits<int>::max() }));
+        resampleByArcLength (normalisedRawPoints(),
+                             (int) std::min ({ count, most, (long) std::numeric_limits<int>::max() }));
     }
     else if (bandCount > 0)
     {
-        resampleToBands (points, bandCount);
+        resampleToBands (normalisedRawPoints(), bandCount);
     }
 }
 

@@ -1,8 +1,9 @@
 // What reading an annotations text costs (AnnotationModel::parseXml, then restoreFromXml into an empty
 // model) for texts that are cheap to write, each at 512 KiB and 1 MiB beside the plain control of the
-// same size: the kit's own text of ordinary measurements. Time is CPU time; "peakMiB" is the most heap
-// the read held at once (every operator new of the program is counted), "timeVsPlain" and "memVsPlain"
-// the crafted text's figures over the control's. The label says what the read kept.
+// same size: the kit's own text of ordinary measurements. Time is the CPU time of one read ("ms" and
+// "plainMs" the fastest of the family's reads and of the control's); "peakMiB" is the most heap the read
+// held at once (every operator new of the program is counted), "timeVsPlain" and "memVsPlain" the crafted
+// text's figures over the control's. The label says what the read kept.
 //
 // The families: distinct tag names (each sorting before the last), character and entity references in
 // one attribute and in text, the writer's own text for one long note in Chinese and in Cyrillic, tiny
@@ -271,43 +272,48 @@ Cost readOnce (const juce::String& text)
     return cost;
 }
 
-// The control's figures, the least of three reads.
-const Cost& plainCost (size_t size)
+// The control's text of each size, made once.
+const juce::String& plainTextOf (size_t size)
 {
-    static std::map<size_t, Cost> costs;
-    auto& cost = costs[size];
-    if (cost.seconds == 0)
-    {
-        const auto text = plainText (size);
-        for (int i = 0; i < 3; ++i)
-        {
-            const auto read = readOnce (text);
-            if (i == 0 || read.seconds < cost.seconds)
-                cost = read;
-        }
-    }
-    return cost;
+    static std::map<size_t, juce::String> texts;
+    auto& text = texts[size];
+    if (text.isEmpty())
+        text = plainText (size);
+    return text;
 }
 
+// Each family is read in turns with its control, now one first and now the other, so that both meet the
+// same heap and the same load on the machine: a control measured once at the start of the run met a heap
+// that earlier families had not shaped yet, and the load of another hour.
 void BM_Read (benchmark::State& state)
 {
     const auto family = (Family) state.range (0);
     const auto size = (size_t) state.range (1) << 10;
     const auto text = makeText (family, size);
-    const auto& plain = plainCost (size);
-    Cost last;
-    double fastest = 0;
+    const auto& plain = plainTextOf (size);
+    Cost last, lastPlain;
+    double fastest = 0, fastestPlain = 0;
+    bool plainFirst = true;
     for (auto _ : state)
     {
+        if (plainFirst)
+            lastPlain = readOnce (plain);
         last = readOnce (text);
+        if (!plainFirst)
+            lastPlain = readOnce (plain);
+        plainFirst = !plainFirst;
         fastest = fastest == 0 ? last.seconds : std::min (fastest, last.seconds);
+        fastestPlain = fastestPlain == 0 ? lastPlain.seconds : std::min (fastestPlain, lastPlain.seconds);
+        state.SetIterationTime (last.seconds);
     }
     const auto label =
         juce::String (familyName (family)) + " (" + juce::String (text.getNumBytesAsUTF8()) + " bytes): " + last.kept;
     state.SetLabel (label.toStdString());
+    state.counters["ms"] = fastest * 1000.0;
+    state.counters["plainMs"] = fastestPlain * 1000.0;
     state.counters["peakMiB"] = (double) last.peakBytes / (1024.0 * 1024.0);
-    state.counters["timeVsPlain"] = fastest / plain.seconds;
-    state.counters["memVsPlain"] = (double) last.peakBytes / (double) plain.peakBytes;
+    state.counters["timeVsPlain"] = fastest / fastestPlain;
+    state.counters["memVsPlain"] = (double) last.peakBytes / (double) lastPlain.peakBytes;
 }
 
 void families (benchmark::internal::Benchmark* benchmark)
@@ -321,5 +327,5 @@ void families (benchmark::internal::Benchmark* benchmark)
         for (const auto kib : { 512, 1024 })
             benchmark->Args ({ (int64_t) family, kib });
 }
-BENCHMARK (BM_Read)->Apply (families)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (BM_Read)->Apply (families)->Unit (benchmark::kMillisecond)->UseManualTime();
 } // namespace

@@ -328,10 +328,15 @@ TEST (HostileXml, AnotherRootIsRefusedAndChangesNothing)
     annotation_testing::ChangeCounter counter;
     model.listeners.add (&counter);
 
-    juce::XmlElement other ("NotAnnotations");
-    other.createNewChildElement ("Measurement")->setAttribute ("freq", 60);
-    EXPECT_FALSE (model.restoreFromXml (other));
-    EXPECT_EQ (AnnotationModel::parseXml (other.toString()), nullptr);
+    // XML names are case-sensitive: JUCE's hasTagName is not, and asserts when the case differs.
+    for (const auto* root : { "NotAnnotations", "annotations", "ANNOTATIONS" })
+    {
+        SCOPED_TRACE (root);
+        juce::XmlElement other (root);
+        other.createNewChildElement ("Measurement")->setAttribute ("freq", 60);
+        EXPECT_FALSE (model.restoreFromXml (other));
+        EXPECT_EQ (AnnotationModel::parseXml (other.toString()), nullptr);
+    }
     model.listeners.remove (&counter);
     EXPECT_EQ (annotation_testing::textOf (model), before);
     EXPECT_EQ (counter.calls, 0);
