@@ -128,9 +128,15 @@ void Application::shutdown()
     instance.reset();
     quitSignals.reset();
     // Off the screen before it is taken apart: the workspace would show frames of the half-destroyed editor
-    // (its look-and-feel gone, its scene empty) until the window went.
+    // (its look-and-feel gone, its scene empty) until the window went. The native window goes first: JUCE
+    // tells the components they are hidden before it hides the window, and the OpenGL context detaches as it
+    // hears it, taking the workspace and all it draws off the still-shown window.
     if (mainWindow != nullptr)
+    {
+        if (auto* peer = mainWindow->getPeer())
+            peer->setVisible (false);
         mainWindow->setVisible (false);
+    }
     mainWindow.reset();
 }
 

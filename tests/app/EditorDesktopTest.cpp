@@ -208,8 +208,10 @@ TEST (EditorDesktop, TheWindowIsDrawnFromItsFirstPictureToItsLast)
         for (const auto& frame : quitting.frames)
         {
             const auto stray = strayShare (frame, drawn, c.background);
+            const auto lost = lostShare (frame, drawn, c.background);
             EXPECT_LT (stray, 0.005) << "quitting, at " << frame.ms << " ms";
-            if (stray >= 0.005)
+            EXPECT_LT (lost, 0.005) << "quitting, at " << frame.ms << " ms";
+            if (stray >= 0.005 || lost >= 0.005)
             {
                 frame.save ("editor-quitting-picture-" + name + ".png");
             }

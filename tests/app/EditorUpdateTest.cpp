@@ -124,11 +124,18 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
     EXPECT_TRUE (waitUntil ([] { return windowsNamed ("Kestrovane update available").isEmpty(); }));
     FrameWatch installing (editor.pid(), "Untitled - Kestrovane");
     EXPECT_TRUE (installing.untilGone (installMs));
+    EXPECT_FALSE (installing.frames.empty());
+    if (!installing.frames.empty())
+    {
+        EXPECT_TRUE (installing.frames.back().save ("editor-installing-last-light.png"));
+    }
     for (size_t i = 1; i < installing.frames.size(); ++i)
     {
         const auto stray = strayShare (installing.frames[i], installing.frames[i - 1], 0xeeeeee);
+        const auto lost = lostShare (installing.frames[i], installing.frames[i - 1], 0xeeeeee);
         EXPECT_LT (stray, 0.1) << "at " << installing.frames[i].ms << " ms";
-        if (stray >= 0.1)
+        EXPECT_LT (lost, 0.01) << "at " << installing.frames[i].ms << " ms";
+        if (stray >= 0.1 || lost >= 0.01)
         {
             installing.frames[i].save ("editor-installing-picture.png");
         }

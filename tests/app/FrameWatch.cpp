@@ -68,6 +68,42 @@ Window findWindow (Display* display, Window parent, int pid, const juce::String&
     return found;
 }
 
+// Told of every change of place, mapping and parent of the window and the windows it sits in (a window
+// manager's frame): a window off the screen because one of those went is not viewable either.
+void watchStructure (Display* display, Window window)
+{
+    while (window != None && window != DefaultRootWindow (display))
+    {
+        XSelectInput (display, window, StructureNotifyMask);
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return;
+        if (children != nullptr)
+            XFree (children);
+        window = parent;
+    }
+}
+
+// Whether the events queued now report a change of the window's structure that the X server made after the
+// request numbered `from` and before the one numbered `to`. An event carries the number of the last request of
+// this connection the server had carried out when the event came about, and comes before the reply to any
+// later request.
+bool changedBetween (Display* display, unsigned long from, unsigned long to)
+{
+    auto changed = false;
+    while (XPending (display) > 0)
+    {
+        XEvent event {};
+        XNextEvent (display, &event);
+        const auto type = event.type;
+        if ((type == UnmapNotify || type == DestroyNotify || type == ConfigureNotify || type == ReparentNotify) &&
+            event.xany.serial >= from && event.xany.serial < to)
+            changed = true;
+    }
+    return changed;
+}
+
 bool near (juce::uint32 a, juce::uint32 b)
 {
     for (int shift = 0; shift < 24; shift += 8)
@@ -124,14 +160,19 @@ FrameWatch::Seen FrameWatch::grab()
         return Seen::gone;
 
     XWindowAttributes attributes {};
+    unsigned long lookedAt = 0;
     const auto viewable = [&] {
+        lookedAt = NextRequest (display);
         return connection->window != None && XGetWindowAttributes (display, connection->window, &attributes) != 0 &&
                attributes.map_state == IsViewable;
     };
+    // Told afresh each time: a window manager may have put it into a frame since.
+    watchStructure (display, connection->window);
     // Looked for afresh whenever it is not on screen: JUCE remakes a window as it is set up.
     if (!viewable())
     {
         connection->window = findWindow (display, DefaultRootWindow (display), pid, title, 2);
+        watchStructure (display, connection->window);
         if (!viewable())
             return wasShown ? Seen::gone : Seen::notYet;
     }
@@ -149,8 +190,19 @@ FrameWatch::Seen FrameWatch::grab()
         shownAreas.push_back (area);
     wasShown = true;
 
+    if (beforePicture)
+        beforePicture();
+    const auto pictured = NextRequest (display);
     auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
                              (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+    // A window that went or moved between the look and the picture (an editor hiding it as it quits) would be
+    // pictured as the screen behind it: a picture no one saw of it. The next look finds where it is now.
+    if (changedBetween (display, lookedAt, pictured))
+    {
+        if (image != nullptr)
+            XDestroyImage (image);
+        return Seen::shown;
+    }
     if (image == nullptr)
         return Seen::shown;
     WindowFrame frame { juce::Time::getMillisecondCounterHiRes() - started, area, {} };
@@ -219,5 +271,17 @@ double strayShare (const WindowFrame& frame, const WindowFrame& reference, juce:
             ++stray;
         }
     return (double) stray / (double) frame.pixels.size();
+}
+
+double lostShare (const WindowFrame& frame, const WindowFrame& reference, juce::uint32 background)
+{
+    if (frame.pixels.empty())
+        return 0;
+    size_t lost = 0;
+    for (int y = 0; y < juce::jmin (frame.area.getHeight(), reference.area.getHeight()); ++y)
+        for (int x = 0; x < juce::jmin (frame.area.getWidth(), reference.area.getWidth()); ++x)
+            if (!near (reference.at (x, y), background) && near (frame.at (x, y), background))
+                ++lost;
+    return (double) lost / (double) frame.pixels.size();
 }
 } // namespace kestrovane::testing

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <vector>
 
 namespace kestrovane::testing
@@ -20,7 +21,9 @@ struct WindowFrame
 };
 
 /*  What the screen shows of one top-level window of a process, grabbed from the X server's screen as fast
-    as it goes: every picture that differs from the one before, while the window is viewable. Watches on the
+    as it goes: every picture that differs from the one before, while the window is viewable. A picture is
+    kept only if the X server reports no change of the window's mapping, place or parent between the look at
+    the window and the picture, so it is never the screen behind a window that went in between. Watches on the
     display that DISPLAY names.
 */
 class FrameWatch
@@ -38,6 +41,9 @@ public:
     // Each distinct picture, in order, and each place and size the window was viewable with.
     std::vector<WindowFrame> frames;
     std::vector<juce::Rectangle<int>> shownAreas;
+
+    // For the watch's own test: runs each time the window was found on screen, before its picture is taken.
+    std::function<void()> beforePicture;
 
 private:
     enum class Seen
@@ -59,4 +65,7 @@ private:
 // The share of the frame's pixels that are neither (within 3 per channel) the background colour nor the
 // pixel at the same place in the reference picture.
 double strayShare (const WindowFrame& frame, const WindowFrame& reference, juce::uint32 background);
+// The share of the frame's pixels that the reference picture had drawn (not within 3 per channel of the
+// background colour) and that are the background colour in the frame: what went from the window.
+double lostShare (const WindowFrame& frame, const WindowFrame& reference, juce::uint32 background);
 } // namespace kestrovane::testing
