@@ -34,7 +34,8 @@ int main (int argc, char** argv)
         write ("refused-" + juce::String (index++), testing::textOf (document));
     }
 
-    // What other tools write: a byte-order mark, a long integer, names the reader does not use.
+    // What other tools write: a long integer and names the reader does not use, which read, and a
+    // byte-order mark, which makes the text no flat document.
     const auto replaced = [] (std::string text, const std::string& from, const std::string& to) {
         for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
             text.replace (at, from.size(), to);
@@ -51,7 +52,7 @@ int main (int argc, char** argv)
                          "@N@", "\\u0000"));
     }
 
-    // A copy cut inside a character of a name.
+    // A copy cut inside a character of a name: no UTF-8 text.
     {
         const auto named = replaced (testing::textOf (testing::sampleDocumentVar()), "\"Workspace\"",
                                      "\"Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\"");

@@ -4,8 +4,8 @@
 // same text. The reader reads its nodes straight from the text, and the parser of vars, keeping
 // nothing, judges what is JSON (an empty name, an escaped NUL and a long integer included): where
 // that parser refuses a text, the reader gives its message, or says the text is no flat document
-// where the scan finds it could never be one; where it parses, the reader gives no parse error. A
-// text cut inside a character is judged by the whole characters before the cut.
+// where the scan finds it is none (cut short included); where it parses, the reader gives no parse
+// error.
 
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -28,29 +27,18 @@ using namespace kestrovane;
 void checkParseErrors (const char* text, size_t size, const juce::String& answer)
 {
     const auto isParseError = answer.contains (": error: ");
-    const auto neverParsed = [&] {
+    if (size < 1 || size > maxDocumentBytes)
+    {
         if (isParseError)
             fail ("a parse error for a text the parser never saw");
-    };
-    if (size < 1 || size > maxDocumentBytes)
-        return neverParsed();
-    // Cut inside a character, the text is judged by what it holds whole, when that ends inside the
-    // object; bytes with any other fault are never parsed.
-    size_t cutTail = 0;
+        return;
+    }
+    // Bytes that are no UTF-8 (a copy cut inside a character too), or a text that does not open
+    // with the object (a byte-order mark first too), are never parsed.
     if (!isWellFormedUtf8 (text, size))
     {
-        cutTail = cutUtf8Tail (text, size);
-        if (cutTail == 0 || !isWellFormedUtf8 (text, size - cutTail))
-            return neverParsed();
-        size -= cutTail;
-    }
-    // A byte-order mark is passed over, and places are counted after it.
-    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
-        text += 3, size -= 3;
-    if (cutTail > 0 && scanFlatJsonObject (text, size) != FlatScan::endsInside)
-    {
         if (answer != "The document must contain UTF-8 JSON text.")
-            fail ("bytes cut inside a character after the object get another sentence than theirs");
+            fail ("bytes that are no UTF-8 get another sentence than theirs");
         return;
     }
     const auto* first = text;
@@ -58,25 +46,23 @@ void checkParseErrors (const char* text, size_t size, const juce::String& answer
         ++first;
     if (first == text + size || *first != '{')
     {
-        if (isParseError)
-            fail ("a parse error for a text the parser never saw");
+        if (answer != "Expected a flat Inflexion JSON document.")
+            fail ("a text that does not open with the object gets another sentence than its own");
         return;
     }
     juce::var ignored;
     const auto parsed = parseJson (text, size, std::span<const juce::Identifier>(), ignored);
-    const auto scan = scanFlatJsonObject (text, size);
+    const auto flat = isFlatJsonObject (text, size);
     if (parsed.wasOk())
     {
         if (isParseError)
             fail ("a parse error for a text that parses");
-        if (scan != FlatScan::flat)
+        if (!flat)
             fail ("an object that parses is no flat object to the scan");
         return;
     }
-    // One cut short, or with a fault before its end, gets the parser's sentence; one that could
-    // never be a flat object is said to be none.
-    const auto expected =
-        scan == FlatScan::other ? juce::String ("Expected a flat Inflexion JSON document.") : parsed.getErrorMessage();
+    // The scan decides first: a text that is no flat object, cut short or not, is said to be none.
+    const auto expected = flat ? parsed.getErrorMessage() : juce::String ("Expected a flat Inflexion JSON document.");
     if (answer != expected)
         fail ("a text that does not parse gets another sentence than its own");
 }
