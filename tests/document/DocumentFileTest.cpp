@@ -235,6 +235,7 @@ TEST_F (DocumentFile, ExportChangesNothingAndAWholeSaveMakesTheDocumentClean)
     EXPECT_EQ (changes, 1);
 }
 
+// Each refused step gives its own sentence alone: no reason of the system's follows it.
 TEST_F (DocumentFile, RefusedSavesSayWhy)
 {
     Document document;
@@ -242,10 +243,10 @@ TEST_F (DocumentFile, RefusedSavesSayWhy)
     EXPECT_EQ (document.save (folder.getChildFile ("x.inflexion"), "nobody").getErrorMessage(),
                "The subtree does not exist.");
     EXPECT_EQ (document.save (folder.getChildFile ("missing/x.inflexion")).getErrorMessage(),
-               "Could not open a temporary file for saving. No such file or directory.");
+               "Could not open a temporary file for saving.");
     ASSERT_TRUE (folder.getChildFile ("folder.inflexion").createDirectory());
     EXPECT_EQ (document.save (folder.getChildFile ("folder.inflexion")).getErrorMessage(),
-               "Could not replace the destination file. Is a directory.");
+               "Could not replace the destination file.");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     document.state.nodes.edit ("e-inner")->properties.description = juce::String::repeatedString ("x", 67108864);
@@ -280,8 +281,7 @@ TEST_F (DocumentFile, AFailedWriteLeavesTheOldFile)
                 const FileSizeLimit limit (200);
                 result = document.save (target);
             }
-            EXPECT_EQ (result.getErrorMessage(), fullDisk ? "Could not write the document. No space left on device."
-                                                          : "Could not write the document. File too large.");
+            EXPECT_EQ (result.getErrorMessage(), "Could not write the document.");
             EXPECT_EQ (target.loadFileAsString(), old);
             EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
             EXPECT_EQ (document.file, juce::File());
@@ -561,7 +561,7 @@ TEST_F (DocumentFile, SavingWritesTheFileThatTheLinksReachForTheKernel)
     const Case cases[] = {
         { "sub/doc.inflexion", "" },
         { "chain-1", "" }, // 40 links
-        { "chain-41", "Could not replace the destination file. Too many levels of symbolic links." }, // 41
+        { "chain-41", "Could not replace the destination file." }, // 41
     };
     for (const auto& c : cases)
     {
