@@ -193,7 +193,7 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
     if (!budget.charge (read.size() * checkBytesPerNode + references * checkBytesPerReference))
         return refuseForMemory();
 
-    if (auto checked = checkDocumentTree (*fileRoot, read, &ids); checked.failed())
+    if (auto checked = checkDocumentTree (*fileRoot, read, *version, &ids); checked.failed())
         return checked;
     auto tree = Document::NodeMap::fromSorted (std::move (read), [] (const Document::Node& node) { return node.id; });
 
