@@ -39,27 +39,6 @@ MainComponent& MainWindow::getMainComponent()
     return *static_cast<MainComponent*> (getContentComponent());
 }
 
-juce::String resolveCommandLine (const juce::String& commandLine, const juce::File& workingFolder)
-{
-    // Without a folder to stand on (it was removed under the launch) a relative token stays one, and is passed over.
-    if (!juce::File::isAbsolutePath (workingFolder.getFullPathName()))
-        return commandLine;
-    juce::StringArray tokens;
-    for (const auto& token : juce::StringArray::fromTokens (commandLine, true))
-    {
-        const auto text = token.unquoted();
-        if (text.isEmpty() || text.startsWithChar ('~') || juce::File::isAbsolutePath (text))
-        {
-            tokens.add (token);
-            continue;
-        }
-        // Quoted as JUCE joins the arguments, and on any other white space that would split the path.
-        const auto path = workingFolder.getChildFile (text).getFullPathName();
-        tokens.add (path.containsAnyOf (" \t\r\n") ? path.quoted() : path);
-    }
-    return tokens.joinIntoString (" ");
-}
-
 juce::File findCommandLineDocument (const juce::String& commandLine)
 {
     for (auto token : juce::StringArray::fromTokens (commandLine, true))
@@ -94,10 +73,8 @@ bool Application::moreThanOneInstanceAllowed()
     return JUCE_LINUX != 0;
 }
 
-void Application::initialise (const juce::String& launchCommandLine)
+void Application::initialise (const juce::String& commandLine)
 {
-    // Resolved here, in the folder the launch was made in: the running editor stands in a folder of its own.
-    const auto commandLine = resolveCommandLine (launchCommandLine, juce::File::getCurrentWorkingDirectory());
     auto claim = SingleInstance::claim (SingleInstance::defaultFolder(), commandLine,
                                         [this] (const juce::String& line) { anotherInstanceStarted (line); });
     if (claim.outcome == SingleInstance::Outcome::handedOver)

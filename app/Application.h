@@ -23,11 +23,6 @@ public:
     MainComponent& getMainComponent();
 };
 
-// The command line with each relative token made an absolute path in the working folder, as the shell that
-// launched the editor meant it; a token that starts with "~" is left as it is. With no absolute working folder
-// the line is returned unchanged.
-juce::String resolveCommandLine (const juce::String& commandLine, const juce::File& workingFolder);
-
 // The first token of the command line that is an absolute path to an existing regular file with the
 // extension "inflexion" or "inflextion" (either case); a double-quoted token may hold spaces. None: an
 // empty File. A FIFO or device with such a name is passed over without being opened, and so is a token
@@ -47,8 +42,7 @@ public:
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;
-    // Relative paths of the command line are resolved in the launch's working folder, before a handover.
-    void initialise (const juce::String& launchCommandLine) override;
+    void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;

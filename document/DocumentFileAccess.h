@@ -53,7 +53,7 @@ std::optional<juce::File> resolveSymbolicLinks (const juce::File& file);
     that the new name outlasts a power cut. The new file is hidden and ends in no document's
     extension, and has the permission bits of the one it replaces before its first byte is
     written; the files that earlier saves of the same file left when they were killed are removed
-    first. Fails with the save's sentence for the step that failed and the system's reason.
+    first. Fails with the save's sentence for the step that failed.
 */
 juce::Result replaceFileContent (const juce::File& target, std::string_view text);
 // The same with a text in pieces, written one after the other.

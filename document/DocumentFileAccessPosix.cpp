@@ -32,12 +32,6 @@ struct Descriptor
     }
 };
 
-// The save's sentence for the step that failed, and the system's reason.
-juce::Result failure (const char* sentence, int error)
-{
-    return juce::Result::fail (juce::String (sentence) + " " + juce::String (std::strerror (error)) + ".");
-}
-
 long readSome (int fd, char* buffer, size_t size)
 {
     if (const auto& read = fileAccessSeam().read)
@@ -76,8 +70,6 @@ bool writeAll (int fd, std::string_view bytes)
         const auto result = writeSome (fd, bytes.data(), bytes.size());
         if (result < 0 && errno == EINTR)
             continue;
-        if (result == 0)
-            errno = ENOSPC; // a regular file that takes nothing has no room
         if (result <= 0)
             return false;
         bytes.remove_prefix ((size_t) result);
@@ -185,7 +177,6 @@ std::string randomDigits()
 struct Temporary
 {
     int fd = -1;
-    int error = 0;
     std::string path;
     bool renamed = false;
 
@@ -193,7 +184,6 @@ struct Temporary
     Temporary (const Temporary&) = delete;
     Temporary (Temporary&& other) noexcept
         : fd (std::exchange (other.fd, -1))
-        , error (other.error)
         , path (std::move (other.path))
         , renamed (other.renamed)
     {}
@@ -219,7 +209,6 @@ Temporary createTemporary (const std::string& stem, mode_t mode)
         const auto fd = ::open (temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0)
         {
-            temporary.error = errno;
             if (errno == EEXIST)
                 continue;
             return temporary;
@@ -237,7 +226,6 @@ Temporary createTemporary (const std::string& stem, mode_t mode)
             return temporary;
         }
         ::close (fd);
-        temporary.error = EEXIST;
     }
     return temporary;
 }
@@ -373,9 +361,7 @@ std::optional<juce::File> resolveSymbolicLinks (const juce::File& file)
         if (found && S_ISLNK (info.st_mode))
         {
             const auto target = readLink (candidate, (size_t) info.st_size + 1);
-            if (++links > maxSymbolicLinks)
-                errno = ELOOP;
-            if (links > maxSymbolicLinks || !target.has_value())
+            if (++links > maxSymbolicLinks || !target.has_value())
                 return std::nullopt;
             if (target->starts_with ('/'))
                 resolved.clear();
@@ -407,7 +393,7 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
     // Saving through a symbolic link replaces what it points to and keeps the link.
     const auto destination = resolveSymbolicLinks (target);
     if (!destination.has_value())
-        return failure ("Could not replace the destination file.", errno);
+        return juce::Result::fail ("Could not replace the destination file.");
     const auto destinationPath = destination->getFullPathName();
 
     // Without a file there (or a folder on the way), the new file is made as for a new document,
@@ -418,7 +404,7 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
     {
         // A folder cannot be replaced by a file.
         if (S_ISDIR (info.st_mode))
-            return failure ("Could not replace the destination file.", EISDIR);
+            return juce::Result::fail ("Could not replace the destination file.");
         keptMode = info.st_mode & 07777;
     }
 
@@ -434,19 +420,18 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
     // new document gets what JUCE's streams would give it.
     auto temporary = createTemporary (folderPath + "/" + stem, keptMode.has_value() ? 0600 : 0644);
     if (temporary.failed())
-        return failure ("Could not open a temporary file for saving.", temporary.error);
+        return juce::Result::fail ("Could not open a temporary file for saving.");
     if (keptMode.has_value() && ::fchmod (temporary.fd, *keptMode) != 0)
     {
         // A file system without modes (FAT through FUSE) sets none, and gives every file the same.
-        const auto error = errno;
         struct stat made;
         if (::fstat (temporary.fd, &made) != 0 || (made.st_mode & 07777) != *keptMode)
-            return failure ("Could not replace the destination file.", error);
+            return juce::Result::fail ("Could not replace the destination file.");
     }
 
     for (const auto piece : text)
         if (!writeAll (temporary.fd, piece))
-            return failure ("Could not write the document.", errno);
+            return juce::Result::fail ("Could not write the document.");
     // As JUCE's stream flushes: its failure is the system's own message.
     if (syncFile (temporary.fd) != 0)
         return juce::Result::fail (juce::String (std::strerror (errno)));
@@ -454,14 +439,14 @@ juce::Result replaceFileContent (const juce::File& target, std::span<const std::
     // rename() replaces the name atomically; JUCE's replaceFileIn falls back to copying over the
     // target, which a failure can leave half written.
     if (::rename (temporary.path.c_str(), destinationPath.toRawUTF8()) != 0)
-        return failure ("Could not replace the destination file.", errno);
+        return juce::Result::fail ("Could not replace the destination file.");
     temporary.renamed = true;
 
     // Until the folder is synced, a power cut can bring the old name back. The document stays
     // unsaved then, for the user to save again; a file system that cannot sync folders has no
     // such failure to report.
     if (folder.fd >= 0 && syncFile (folder.fd) != 0 && errno != EINVAL && errno != EOPNOTSUPP)
-        return failure ("Could not write the document.", errno);
+        return juce::Result::fail ("Could not write the document.");
     return juce::Result::ok();
 }
 } // namespace kestrovane

@@ -8,7 +8,6 @@
 #include "document/Json.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace kestrovane
@@ -145,26 +144,10 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
 {
     if (size < 1 || size > maxDocumentBytes)
         return refuse ("The document is empty or exceeds the 64 MiB file limit.");
-    // A copy cut inside a character is as cut as any other: what it holds whole is told where it
-    // ends, below. Any other fault of its bytes makes it no text.
-    size_t cutTail = 0;
     if (!isWellFormedUtf8 (data, size))
-    {
-        cutTail = cutUtf8Tail (data, size);
-        if (cutTail == 0 || !isWellFormedUtf8 (data, size - cutTail))
-            return refuse ("The document must contain UTF-8 JSON text.");
-        size -= cutTail;
-    }
-    // Windows editors start their UTF-8 with a byte-order mark; places in the text are counted after it.
-    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
-        data += 3, size -= 3;
-    // Only a text that ends inside the object can have been cut: after a whole one, the bytes are
-    // what they are.
-    if (cutTail > 0 && scanFlatJsonObject (data, size) != FlatScan::endsInside)
         return refuse ("The document must contain UTF-8 JSON text.");
     // A text that parses is flat exactly when it is an object, as the parser keeps the same depth
     // limit: the scan for flatness runs only to tell which sentence a text that does not parse gets.
-    // One cut short is told where it ends, as the parser says it; it is no file of another kind.
     const auto* first =
         std::find_if_not (data, data + size, [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
     if (first == data + size || *first != '{')
@@ -176,7 +159,7 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
     juce::var document;
     StreamedNodes streamed (size, budget);
     if (auto parsed = parseJson (data, size, streamed.documentSchema(), document, &budget); parsed.failed())
-        return scanFlatJsonObject (data, size) != FlatScan::other ? parsed : refuseAsNotFlat();
+        return isFlatJsonObject (data, size) ? parsed : refuseAsNotFlat();
     if (budget.exceeded)
         return refuseForMemory();
 
@@ -210,7 +193,7 @@ juce::Result readBytes (const char* data, size_t size, juce::String& rootId, Doc
     if (!budget.charge (read.size() * checkBytesPerNode + references * checkBytesPerReference))
         return refuseForMemory();
 
-    if (auto checked = checkDocumentTree (*fileRoot, read, &ids); checked.failed())
+    if (auto checked = checkDocumentTree (*fileRoot, read, *version, &ids); checked.failed())
         return checked;
     auto tree = Document::NodeMap::fromSorted (std::move (read), [] (const Document::Node& node) { return node.id; });
 

@@ -8,12 +8,11 @@ namespace kestrovane
 {
 /*  Reads a document file into a tree and its optional view, or refuses it with one sentence;
     the first failing check decides which. Accepts what the writer produces, in versions 1 to 3
-    of the format, and the same values as other JSON writers put them: after a UTF-8 byte-order
-    mark, integers too long for an int64 as the nearest double, names it does not read of any
-    kind. A text cut short is told where it ends, inside a character too. The outputs are
-    written only on success. Never throws: a file that would make it build more than a small
-    multiple of its size, or that meets an exhausted heap, is refused with "Not enough memory to
-    read the document."
+    of the format, and the same values as other JSON writers put them: integers too long for an
+    int64 as the nearest double, names it does not read of any kind. The outputs are written only
+    on success. Never throws: a file that would make it build more than a small multiple of its
+    size, or that meets an exhausted heap, is refused with "Not enough memory to read the
+    document."
 */
 juce::Result readDocumentFile (const juce::File& file, juce::String& rootId, Document::NodeMap& nodes,
                                std::optional<DocumentView>& view);
@@ -25,23 +24,9 @@ juce::Result readDocumentBytes (const char* data, size_t size, juce::String& roo
 
 // RFC 3629 UTF-8 without NUL bytes.
 bool isWellFormedUtf8 (const char* data, size_t size);
-// The bytes at the end of a text that start a UTF-8 character and stop before its end, as a copy
-// cut inside a character leaves them (1 to 3); 0 when the text ends otherwise.
-size_t cutUtf8Tail (const char* data, size_t size);
 // One JSON object, nothing but blanks around it, brackets nested at most 8 deep.
 bool isFlatJsonObject (const juce::String& text);
 bool isFlatJsonObject (const char* text, size_t size);
-/*  The same scan, telling a text that is no flat object from one that could still become one: a
-    text that starts as the object and ends inside it, in a string or with brackets open, with
-    nothing on the way that the scan refuses, as a copy cut short does.
-*/
-enum class FlatScan
-{
-    flat,
-    endsInside,
-    other
-};
-FlatScan scanFlatJsonObject (const char* text, size_t size);
 
 // The property of an object var; null when it has none or the var is no object.
 const juce::var* findProperty (const juce::var& object, const juce::Identifier& key);

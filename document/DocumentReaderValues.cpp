@@ -111,45 +111,12 @@ bool isWellFormedUtf8 (const char* data, size_t size)
     return true;
 }
 
-size_t cutUtf8Tail (const char* data, size_t size)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
-    for (size_t k = 1; k <= std::min<size_t> (3, size); ++k)
-    {
-        const auto lead = bytes[size - k];
-        if (lead >= 0x80 && lead <= 0xBF)
-            continue;
-        const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                              : lead >= 0xE0 && lead <= 0xEF ? 3
-                              : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                             : 0;
-        if (length <= k)
-            return 0;
-        // The second byte in the lead's own range, as isWellFormedUtf8 wants it.
-        if (k >= 2)
-        {
-            const auto second = bytes[size - k + 1];
-            const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-            const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-            if (second < low || second > high)
-                return 0;
-        }
-        return k;
-    }
-    return 0;
-}
-
 bool isFlatJsonObject (const juce::String& text)
 {
     return isFlatJsonObject (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 bool isFlatJsonObject (const char* text, size_t size)
-{
-    return scanFlatJsonObject (text, size) == FlatScan::flat;
-}
-
-FlatScan scanFlatJsonObject (const char* text, size_t size)
 {
     // Bytes stand for code points here: every character that matters is ASCII, and the bytes of
     // a longer UTF-8 sequence are never ASCII.
@@ -162,7 +129,7 @@ FlatScan scanFlatJsonObject (const char* text, size_t size)
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
             continue;
         if (closed || (!opened && c != '{'))
-            return FlatScan::other;
+            return false;
 
         if (c == '"')
         {
@@ -171,24 +138,24 @@ FlatScan scanFlatJsonObject (const char* text, size_t size)
                 if (text[i] == '\\')
                     ++i;
             if (i >= size)
-                return FlatScan::endsInside;
+                return false;
         }
         else if (c == '{' || c == '[')
         {
             if (depth == 8)
-                return FlatScan::other;
+                return false;
             stack[depth++] = c;
             opened = true;
         }
         else if (c == '}' || c == ']')
         {
             if (depth == 0 || stack[depth - 1] != (c == '}' ? '{' : '['))
-                return FlatScan::other;
+                return false;
             if (--depth == 0)
                 closed = true;
         }
     }
-    return closed ? FlatScan::flat : opened ? FlatScan::endsInside : FlatScan::other;
+    return closed;
 }
 
 std::optional<int> readInt (const juce::var& value)

@@ -231,7 +231,7 @@ void sortBy (ReadNodes& nodes, const std::vector<size_t>& order)
 constexpr size_t nodesWorthAThread = 20000;
 } // namespace
 
-juce::Result checkTreeInIdOrder (const juce::String& rootId, ReadNodes& nodes)
+juce::Result checkTreeInIdOrder (const juce::String& rootId, ReadNodes& nodes, int version)
 {
     const NodeIds ids (nodes);
     const auto root = ids.indexOf (rootId);
@@ -250,9 +250,10 @@ juce::Result checkTreeInIdOrder (const juce::String& rootId, ReadNodes& nodes)
             if (parent == noNode ||
                 !nodes[parent]->resolvePlacement (node.position, node.axisId, node.axisPosition, node.radius, resolved))
                 return refuse (placementFault);
-            // Every version stores the axis point: checked as read, a version 1 file could load
-            // with touching children that overlap once it is written and read again.
-            node.position = resolved;
+            // A version 1 file is judged on its positions as written, which may lie up to 1e-5 off
+            // their axis points; the writer gives its copy axis positions that reopen apart.
+            if (version >= 2)
+                node.position = resolved;
         }
         if (!links.enterChildren (i))
             return refuse (referenceFault);
@@ -264,7 +265,7 @@ juce::Result checkTreeInIdOrder (const juce::String& rootId, ReadNodes& nodes)
     return juce::Result::ok();
 }
 
-bool treeHolds (const juce::String& rootId, ReadNodes& nodes, const ReadIds* readIds)
+bool treeHolds (const juce::String& rootId, ReadNodes& nodes, int version, const ReadIds* readIds)
 {
     // The references first: once they hold, each node's parent is known without looking it up.
     const auto ids = readIds != nullptr ? NodeIds (*readIds) : NodeIds (nodes);
@@ -298,14 +299,15 @@ bool treeHolds (const juce::String& rootId, ReadNodes& nodes, const ReadIds* rea
         if (!nodes[links.parentOfNode (i)]->resolvePlacement (node.position, node.axisId, node.axisPosition,
                                                               node.radius, resolved))
             return restore();
-        node.position = resolved;
+        if (version >= 2)
+            node.position = resolved;
     }
     if (links.laterFault() != nullptr)
         return restore();
     return true;
 }
 
-juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes, const ReadIds* ids)
+juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes, int version, const ReadIds* ids)
 {
     // Most documents pass every check: that is shown in file order, which the cache follows, and
     // only a document that fails one is checked again in id order, which decides the message.
@@ -314,10 +316,10 @@ juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes, co
     std::future<std::vector<size_t>> sorting;
     if (nodes.size() >= nodesWorthAThread)
         sorting = std::async (std::launch::async | std::launch::deferred, [&nodes] { return idOrder (nodes); });
-    const auto held = treeHolds (rootId, nodes, ids);
+    const auto held = treeHolds (rootId, nodes, version, ids);
     const auto order = sorting.valid() ? sorting.get() : idOrder (nodes);
 
     sortBy (nodes, order);
-    return held ? juce::Result::ok() : checkTreeInIdOrder (rootId, nodes);
+    return held ? juce::Result::ok() : checkTreeInIdOrder (rootId, nodes, version);
 }
 } // namespace kestrovane

@@ -32,17 +32,18 @@ std::vector<size_t> idOrder (const ReadNodes& nodes);
     single parents, edges, chiral mirrors, a walk from the root testing each node's children for
     overlaps, reachability; the first that fails decides the message. `nodes` come in file order,
     each id once, with the reader's `ids` of them when it gives them; on success they are sorted
-    by id, every position the stored one (the root's exactly zero, every other the resolved
-    placement point, in every version).
+    by id, every position the stored one: the root's exactly zero, every other the resolved
+    placement point in format versions 2 and 3 and the position as written in version 1.
 */
-juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes, const ReadIds* ids = nullptr);
+juce::Result checkDocumentTree (const juce::String& rootId, ReadNodes& nodes, int version,
+                                const ReadIds* ids = nullptr);
 
 // The same checks run node by node in id order, as the message is decided; `nodes` sorted by id.
-juce::Result checkTreeInIdOrder (const juce::String& rootId, ReadNodes& nodes);
+juce::Result checkTreeInIdOrder (const juce::String& rootId, ReadNodes& nodes, int version);
 
 // Whether every one of those checks passes, found in the nodes' own order (looked up by `ids`
 // when given); on success every position is the stored one, otherwise the nodes are as they were.
-bool treeHolds (const juce::String& rootId, ReadNodes& nodes, const ReadIds* ids = nullptr);
+bool treeHolds (const juce::String& rootId, ReadNodes& nodes, int version, const ReadIds* ids = nullptr);
 
 /*  Whether any two of the spheres overlap (spheresOverlap; ids are ignored). Grids of cells sized
     to each radius class keep the work near-linear in the number of spheres also when their radii

@@ -4,12 +4,15 @@
 #include "document/DocumentKeys.h"
 #include "document/IdTable.h"
 #include "document/Json.h"
+#include "document/ReopeningAxisPositions.h"
 
 #include <algorithm>
 #include <cstring>
 #include <future>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kestrovane
 {
@@ -69,7 +72,7 @@ juce::var edgeToVar (const Document::Edge& edge)
 }
 
 // The saved root is written as a root whatever its place in the document.
-juce::var nodeToVar (const Document::Node& node, bool asRoot)
+juce::var nodeToVar (const Document::Node& node, bool asRoot, double axisPosition)
 {
     const auto& k = documentKeys();
     auto* object = new juce::DynamicObject();
@@ -79,7 +82,7 @@ juce::var nodeToVar (const Document::Node& node, bool asRoot)
     object->setProperty (k.position, vector3ToVar (asRoot ? Vec3 {} : node.position));
     object->setProperty (k.radius, node.radius);
     object->setProperty (k.axisId, asRoot ? juce::String() : node.axisId);
-    object->setProperty (k.axisPosition, asRoot ? 0.0 : node.axisPosition);
+    object->setProperty (k.axisPosition, asRoot ? 0.0 : axisPosition);
     object->setProperty (k.chiralMirrorId, asRoot ? juce::String() : node.chiralMirrorId);
     object->setProperty (k.properties, propertiesToVar (node.properties));
 
@@ -155,7 +158,7 @@ void writeEdge (JsonWriter& writer, const Document::Edge& edge)
 }
 
 // In the order and with the values of nodeToVar.
-void writeNode (JsonWriter& writer, const Document::Node& node, bool asRoot)
+void writeNode (JsonWriter& writer, const Document::Node& node, bool asRoot, double axisPosition)
 {
     const auto& k = documentKeys();
     const juce::String none;
@@ -166,7 +169,7 @@ void writeNode (JsonWriter& writer, const Document::Node& node, bool asRoot)
     writeVector (writer, asRoot ? Vec3 {} : node.position);
     writer.number (k.radius, node.radius);
     writer.string (k.axisId, asRoot ? none : node.axisId);
-    writer.number (k.axisPosition, asRoot ? 0.0 : node.axisPosition);
+    writer.number (k.axisPosition, asRoot ? 0.0 : axisPosition);
     writer.string (k.chiralMirrorId, asRoot ? none : node.chiralMirrorId);
     writer.name (k.properties);
     writeProperties (writer, node.properties);
@@ -209,9 +212,10 @@ void writeView (JsonWriter& writer, const DocumentView& view)
     writer.endObject();
 }
 
-// Visits the node `rootId` and its subtree depth first in pre-order, children in list order. The
-// children are found by hashing their ids' bytes: a search of the map, or of any sorted array of
-// the ids, misses the cache at every step, which for a large document costs more than writing it.
+// Visits the node `rootId` and its subtree depth first in pre-order, children in list order, each
+// with its parent (null for `rootId`). The children are found by hashing their ids' bytes: a
+// search of the map, or of any sorted array of the ids, misses the cache at every step, which for
+// a large document costs more than writing it.
 template <typename Visit> void walkSubtree (const Document::State& state, const juce::String& rootId, Visit&& visit)
 {
     const auto bytesOf = [] (const juce::String& id) {
@@ -228,18 +232,55 @@ template <typename Visit> void walkSubtree (const Document::State& state, const 
         return index == IdTable::none ? nullptr : byNumber[index];
     };
 
-    std::vector<const Document::Node*> stack { find (rootId) };
+    std::vector<std::pair<const Document::Node*, const Document::Node*>> stack { { find (rootId), nullptr } };
     while (!stack.empty())
     {
-        const auto* node = stack.back();
+        const auto [node, parent] = stack.back();
         stack.pop_back();
         jassert (node != nullptr); // every child id names a node in a valid document
         if (node == nullptr)
             continue;
-        visit (*node);
+        visit (*node, parent);
         for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
-            stack.push_back (find (*child));
+            stack.push_back ({ find (*child), node });
     }
+}
+
+// A node in the order it is written, with the axis position it is written with.
+struct WrittenNode
+{
+    const Document::Node* node;
+    double axisPosition;
+};
+
+// The subtree in the order of walkSubtree. A child read from a version 1 file, whose position may
+// lie off its axis point, gets the axis position its copy reopens with clear of its siblings.
+std::vector<WrittenNode> nodesToWrite (const Document::State& state, const juce::String& rootId)
+{
+    std::vector<WrittenNode> written;
+    std::unordered_set<const Document::Node*> offPoint; // parents of such children
+    walkSubtree (state, rootId, [&] (const Document::Node& node, const Document::Node* parent) {
+        written.push_back ({ &node, node.axisPosition });
+        if (parent != nullptr && !isOnItsAxisPoint (*parent, node))
+            offPoint.insert (parent);
+    });
+    if (offPoint.empty())
+        return written;
+
+    std::unordered_map<const Document::Node*, size_t> place;
+    for (size_t i = 0; i < written.size(); ++i)
+        place.emplace (written[i].node, i);
+    for (const auto* parent : offPoint)
+    {
+        std::vector<const Document::Node*> children;
+        for (const auto& id : parent->children)
+            children.push_back (state.nodes.find (id));
+        if (std::find (children.begin(), children.end(), nullptr) != children.end())
+            continue;
+        for (const auto& [index, axisPosition] : reopeningAxisPositions (*parent, children))
+            written[place.at (children[index])].axisPosition = axisPosition;
+    }
+    return written;
 }
 
 bool isChildOf (const Document::NodeMap& nodes, const juce::String& id, const juce::String& parentId)
@@ -355,7 +396,8 @@ juce::var writeDocumentJson (const Document::State& state, const juce::String& r
 {
     const auto& k = documentKeys();
     juce::Array<juce::var> nodes;
-    walkSubtree (state, rootId, [&] (const Document::Node& node) { nodes.add (nodeToVar (node, node.id == rootId)); });
+    for (const auto& [node, axisPosition] : nodesToWrite (state, rootId))
+        nodes.add (nodeToVar (*node, node->id == rootId, axisPosition));
 
     auto* object = new juce::DynamicObject();
     juce::var result (object);
@@ -372,8 +414,7 @@ std::vector<std::string> writeDocumentPieces (const Document::State& state, cons
                                               const std::optional<DocumentView>& view, JsonLayout layout,
                                               size_t nodesPerPiece)
 {
-    std::vector<const Document::Node*> inOrder;
-    walkSubtree (state, rootId, [&] (const Document::Node& node) { inOrder.push_back (&node); });
+    const auto inOrder = nodesToWrite (state, rootId);
 
     // One piece per part of the nodes, each written by a writer that goes on where the one before
     // it stops: inside the document object and its array of nodes.
@@ -401,7 +442,7 @@ std::vector<std::string> writeDocumentPieces (const Document::State& state, cons
             writer.beginArray();
         }
         for (auto i = first; i < last; ++i)
-            writeNode (writer, *inOrder[i], inOrder[i]->id == rootId);
+            writeNode (writer, *inOrder[i].node, inOrder[i].node->id == rootId, inOrder[i].axisPosition);
         if (part == parts - 1)
         {
             writer.endArray();

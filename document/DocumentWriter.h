@@ -15,6 +15,8 @@ constexpr size_t maxDocumentBytes = 67108864;
 /*  The document object of the file (version 3): the node `rootId` and its subtree, written
     depth first in pre-order with children in list order, the saved root written as a root
     (empty parent, axis and mirror, zero position and axis position), then the view if given.
+    A child whose position is not exactly its axis point (one read from a version 1 file) may be
+    written with another axis position, so that the file reopens (reopeningAxisPositions).
 */
 juce::var writeDocumentJson (const Document::State& state, const juce::String& rootId,
                              const std::optional<DocumentView>& view);

@@ -3,6 +3,7 @@
 #include "document/GridCells.h"
 #include "document/Placement.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -78,6 +79,11 @@ void SphereGrid::leave (size_t index)
 
 bool SphereGrid::overlapsAny (const Vec3& centre, double radius, const std::vector<char>* skipped) const
 {
+    return findOverlap (centre, radius, skipped) != none;
+}
+
+size_t SphereGrid::findOverlap (const Vec3& centre, double radius, const std::vector<char>* skipped) const
+{
     const auto overlaps = [&] (std::uint32_t index) {
         const auto& entry = entries[index];
         return (skipped == nullptr || (*skipped)[index] == 0) &&
@@ -106,8 +112,8 @@ bool SphereGrid::overlapsAny (const Vec3& centre, double radius, const std::vect
         // A large sphere among many small ones looks at each of them rather than at more cells.
         if (cellCount > (double) members.size())
         {
-            if (std::any_of (members.begin(), members.end(), overlaps))
-                return true;
+            if (const auto found = std::find_if (members.begin(), members.end(), overlaps); found != members.end())
+                return *found;
             continue;
         }
         for (auto x = low[0]; x <= high[0]; ++x)
@@ -119,9 +125,9 @@ bool SphereGrid::overlapsAny (const Vec3& centre, double radius, const std::vect
                         continue;
                     for (auto i = cell->second; i != endOfCell; i = entries[i].nextInCell)
                         if (overlaps (i))
-                            return true;
+                            return i;
                 }
     }
-    return false;
+    return none;
 }
 } // namespace kestrovane

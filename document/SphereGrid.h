@@ -24,8 +24,12 @@ public:
     void move (size_t index, const Vec3& centre, double radius);
     size_t size() const { return entries.size(); }
 
+    static constexpr size_t none = ~size_t();
+
     // Whether the sphere overlaps (spheresOverlap) an entry whose flag in `skipped`, if given, is 0.
     bool overlapsAny (const Vec3& centre, double radius, const std::vector<char>* skipped = nullptr) const;
+    // The index of one such entry, or `none`.
+    size_t findOverlap (const Vec3& centre, double radius, const std::vector<char>* skipped = nullptr) const;
 
 private:
     struct Entry

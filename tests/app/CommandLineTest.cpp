@@ -28,6 +28,9 @@ TEST (CommandLine, FirstAbsoluteRegularDocument)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     folder.getChildFile ("dir.inflexion").createDirectory();
     const auto p = [] (const juce::File& f) { return f.getFullPathName(); };
+    // Standing in the folder that holds them, relative paths name the documents and are still not taken.
+    const auto launchedIn = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (folder.setAsCurrentWorkingDirectory());
 
     struct Case
     {
@@ -39,6 +42,8 @@ TEST (CommandLine, FirstAbsoluteRegularDocument)
         { p (spaced).quoted(), spaced },
         { p (spaced), {} }, // split at the space: neither half is a file
         { "a.inflexion", {} }, // relative
+        { "./a.inflexion " + p (spaced).quoted(), spaced },
+        { "\"with space.inflexion\" ../" + folder.getFileName() + "/b.inflexion", {} },
         { p (upper), upper },
         { p (old), old },
         { p (other) + " --open " + p (b), b },
@@ -52,54 +57,8 @@ TEST (CommandLine, FirstAbsoluteRegularDocument)
         SCOPED_TRACE (c.commandLine);
         EXPECT_EQ (findCommandLineDocument (c.commandLine), c.expected);
     }
+    launchedIn.setAsCurrentWorkingDirectory();
     folder.deleteRecursively();
-}
-// A shell passes paths relative to the folder it stands in: they are taken there, and only there.
-TEST (CommandLine, RelativePathsAreTakenInTheWorkingFolder)
-{
-    const auto folder = juce::File::createTempFile ("cmdline-relative");
-    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
-    const auto plain = folder.getChildFile ("plain.inflexion");
-    const auto spaced = folder.getChildFile ("with space.inflexion");
-    const auto nested = folder.getChildFile ("sub/nested.inflexion");
-    for (const auto& f : { plain, spaced, nested })
-        ASSERT_TRUE (f.replaceWithText ("{}"));
-    const auto elsewhere = juce::File::createTempFile ("cmdline-elsewhere");
-    ASSERT_TRUE (elsewhere.createDirectory());
-
-    struct Case
-    {
-        juce::String commandLine;
-        juce::File workingFolder;
-        juce::File expected;
-    };
-    const Case cases[] = {
-        { "plain.inflexion", folder, plain },
-        { "./plain.inflexion", folder, plain },
-        { "sub/nested.inflexion", folder, nested },
-        { "../plain.inflexion", folder.getChildFile ("sub"), plain },
-        { "\"with space.inflexion\"", folder, spaced },
-        { "missing.inflexion plain.inflexion", folder, plain },
-        { "--open sub/nested.inflexion", folder, nested },
-        { "plain.inflexion", elsewhere, {} }, // not there
-        { "sub", folder, {} }, // a folder
-        { "~/plain.inflexion", folder, {} }, // a "~" the shell left alone names a file called so
-        { "plain.inflexion", {}, {} }, // no working folder: nothing to take it in
-        { nested.getFullPathName() + " plain.inflexion", folder, nested }, // still the first that names a document
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.commandLine + " in " + c.workingFolder.getFullPathName());
-        const auto resolved = resolveCommandLine (c.commandLine, c.workingFolder);
-        EXPECT_EQ (findCommandLineDocument (resolved), c.expected) << resolved;
-        // Resolved once, the line means the same in any folder: a running editor takes it as it is.
-        if (c.workingFolder != juce::File())
-        {
-            EXPECT_EQ (resolveCommandLine (resolved, elsewhere), resolved);
-        }
-    }
-    folder.deleteRecursively();
-    elsewhere.deleteRecursively();
 }
 } // namespace
 } // namespace kestrovane

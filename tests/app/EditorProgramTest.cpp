@@ -75,7 +75,7 @@ struct EditorProgram : ::testing::Test
     }
 };
 
-TEST_F (EditorProgram, OpensTheFirstDocumentPathOfItsCommandLine)
+TEST_F (EditorProgram, OpensOnlyTheAbsoluteDocumentPathOfItsCommandLine)
 {
     const auto file = writeNestedDocument (documents.getChildFile ("Harbour plan.inflexion"));
     const auto plain = writeNestedDocument (documents.getChildFile ("plain.inflexion"));
@@ -90,12 +90,11 @@ TEST_F (EditorProgram, OpensTheFirstDocumentPathOfItsCommandLine)
     };
     const Case cases[] = {
         { "absolute path with a space", { file.getFullPathName() }, titleFor (file) },
-        // Relative to the folder it is started in, as a shell passes it.
-        { "relative path", { "plain.inflexion" }, titleFor (plain) },
-        { "relative path with a space", { "./Harbour plan.inflexion" }, titleFor (file) },
-        { "relative path to a missing file, then one that is there",
-          { "gone.inflexion", "plain.inflexion" },
-          titleFor (plain) },
+        // Started in the folder that holds them, as a shell passes them: relative, so not taken.
+        { "relative path", { "plain.inflexion" }, "Untitled - Kestrovane" },
+        { "relative paths, one with a space",
+          { "gone.inflexion", "./Harbour plan.inflexion" },
+          "Untitled - Kestrovane" },
         { "folder", { documents.getChildFile ("folder.inflexion").getFullPathName() }, "Untitled - Kestrovane" },
         { "missing file", { documents.getChildFile ("missing.inflexion").getFullPathName() }, "Untitled - Kestrovane" },
         { "an option, then a document", { "--open", plain.getFullPathName() }, titleFor (plain) },
@@ -163,20 +162,25 @@ juce::StringArray recentDocuments (const UserHome& user)
     return {};
 }
 
-TEST_F (EditorProgram, ASecondLaunchTakesARelativePathInItsOwnFolder)
+// A relative path handed over is ignored, in the folder of either launch; the absolute path of the launch after
+// it, handed over the same way, is what the running editor opens.
+TEST_F (EditorProgram, ASecondLaunchsRelativePathIsIgnored)
 {
-    // The same name in the running editor's folder, which is not where the second launch was made.
+    // The same name in the running editor's folder and in the second launch's.
     writeNestedDocument (user.root.getChildFile ("Relative.inflexion"));
-    const auto file = writeNestedDocument (documents.getChildFile ("Relative.inflexion"));
+    writeNestedDocument (documents.getChildFile ("Relative.inflexion"));
+    const auto file = writeNestedDocument (documents.getChildFile ("Absolute.inflexion"));
     EditorProcess first (editor, {}, user);
     const auto window = first.findWindow ("Untitled");
     ASSERT_TRUE (window.isNotEmpty());
 
     EditorProcess second (editor, { "Relative.inflexion" }, user, documents);
     EXPECT_EQ (second.waitForExit(), 0);
+    EditorProcess third (editor, { file.getFullPathName() }, user, documents);
+    EXPECT_EQ (third.waitForExit(), 0);
     EXPECT_TRUE (waitUntil ([&] { return windowName (window) == titleFor (file); }, 10000)) << windowName (window);
     EXPECT_TRUE (waitUntil ([&] { return !recentDocuments (user).isEmpty(); }, 10000));
-    EXPECT_EQ (recentDocuments (user), juce::StringArray (file.getFullPathName()));
+    EXPECT_EQ (recentDocuments (user).joinIntoString ("\n"), file.getFullPathName());
 
     first.signal (SIGTERM);
     EXPECT_EQ (first.waitForExit(), 0);

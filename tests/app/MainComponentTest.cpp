@@ -784,9 +784,9 @@ TEST (MainComponentDialogs, QuestionBoxShowsOverTheWorkspace)
     Theme::setMode (Theme::ThemeMode::light);
 }
 
-// A save that fails says which step failed and why the system refused it, in the warning box read back from the
+// A save that fails says which step failed, in that step's sentence alone, in the warning box read back from the
 // screen in both appearances; the document stays unsaved.
-TEST (MainComponentDialogs, AFailedSaveSaysWhyInTheWarningBox)
+TEST (MainComponentDialogs, AFailedSaveGivesItsSentenceInTheWarningBox)
 {
     juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory());
@@ -807,7 +807,7 @@ TEST (MainComponentDialogs, AFailedSaveSaysWhyInTheWarningBox)
         ASSERT_TRUE (pumpUntil ([] { return findShowing<juce::AlertWindow>() != nullptr; }, 5000));
         auto* box = findShowing<juce::AlertWindow>();
         EXPECT_EQ (box->getName(), "Kestrovane");
-        EXPECT_EQ (box->getDescription(), "Kestrovane. Could not write the document. No space left on device.");
+        EXPECT_EQ (box->getDescription(), "Kestrovane. Could not write the document.");
         EXPECT_TRUE (document.hasUnsavedChanges());
         pumpMessages (400);
         const auto screen = captureScreen (box->getScreenBounds());

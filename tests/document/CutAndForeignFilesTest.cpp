@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-// What a cut copy and the files of other tools get: the place where a cut text ends, and the
-// forms of JSON that other writers use and the writer does not.
+// What a cut copy and the files of other tools get: a copy cut short is no flat document, or no
+// UTF-8 text where the cut falls inside a character, and so is a text after a byte-order mark; the
+// forms of JSON that other writers use inside the object read.
 
 namespace kestrovane
 {
@@ -21,6 +22,7 @@ using testing::textOf;
 
 const DocumentKeys& k = documentKeys();
 const char* const notFlat = "Expected a flat Inflexion JSON document.";
+const char* const noText = "The document must contain UTF-8 JSON text.";
 const std::string bom = "\xef\xbb\xbf";
 
 // What the parser says of a text that is no JSON.
@@ -57,39 +59,9 @@ void expectSample (const Read& read)
 }
 } // namespace
 
-// A copy cut short, wherever it stops, is told where the text ended, as the parser says it; it is
-// never called a file of the wrong kind.
-TEST (CutAndForeignFiles, ACutDocumentGetsTheParsersSentence)
-{
-    // Every place of one document; every seventh of another, after a byte-order mark.
-    const std::pair<std::string, size_t> texts[] = { { textOf (sampleDocumentVar()), 1 },
-                                                     { bom + textOf (sampleDocumentVar (1)), 7 } };
-    for (const auto& [whole, stride] : texts)
-    {
-        const auto start = whole.starts_with (bom) ? bom.size() + 1 : 1;
-        for (auto size = start; size < whole.size(); size += stride)
-        {
-            const auto cut = whole.substr (0, size);
-            SCOPED_TRACE (cut.substr (cut.size() - std::min<size_t> (cut.size(), 30)));
-            const auto expected = parseErrorOf (cut.substr (start - 1));
-            ASSERT_TRUE (expected.contains (": error: "));
-            ASSERT_EQ (readText (cut).result.getErrorMessage(), expected);
-        }
-    }
-
-    // Where it ends, by line and column.
-    EXPECT_EQ (readText ("{\r\n  \"format\": \"Kest").result.getErrorMessage(),
-               "2:18: error: Unexpected EOF in string constant");
-    EXPECT_EQ (readText ("{\"nodes\": [{\"id\": \"a\"}, {").result.getErrorMessage(),
-               "1:25: error: Unexpected EOF in object declaration");
-    // A fault before the cut is the first the parser meets.
-    EXPECT_EQ (readText ("{\"a\": x, \"b\": [").result.getErrorMessage(), "1:7: error: Syntax error");
-}
-
-// A copy cut inside a character of a name is cut like any other: it is told where the whole text
-// before the cut ends. Bytes that are no UTF-8 for any other reason, or that follow the whole
-// object, still say so.
-TEST (CutAndForeignFiles, ACutInsideACharacterIsACutToo)
+// A copy cut short, wherever it stops, is no flat document: the scan for one runs before the parser.
+// Cut inside a character of a name, its bytes are no UTF-8 text, which is tested first.
+TEST (CutAndForeignFiles, ACutDocumentIsNoFlatDocument)
 {
     const auto named = replaced (textOf (sampleDocumentVar()), "\"Workspace\"",
                                  "\"Caf\xc3\xa9 \xce\xa9 \xe6\x97\xa5 \xf0\x9f\x8c\x8d\"");
@@ -97,29 +69,28 @@ TEST (CutAndForeignFiles, ACutInsideACharacterIsACutToo)
     int insideACharacter = 0;
     for (size_t size = 1; size < named.size(); ++size)
     {
-        const auto cut = named.substr (0, size);
-        auto whole = cut;
-        if (isContinuation (named[size]))
-        {
-            while (isContinuation (whole.back()))
-                whole.pop_back();
-            whole.pop_back();
-            ++insideACharacter;
-        }
+        const auto inside = isContinuation (named[size]);
+        insideACharacter += inside ? 1 : 0;
         SCOPED_TRACE (size);
-        ASSERT_EQ (readText (cut).result.getErrorMessage(), parseErrorOf (whole));
+        ASSERT_EQ (readText (named.substr (0, size)).result.getErrorMessage(),
+                   juce::String (inside ? noText : notFlat));
     }
     EXPECT_EQ (insideACharacter, 1 + 1 + 2 + 3);
 
-    const char* const noText = "The document must contain UTF-8 JSON text.";
     const struct
     {
         std::string text;
         juce::String message;
     } cases[] = {
-        { "{\"a\": \"\xe6\x97", parseErrorOf ("{\"a\": \"") },
-        { bom + "{\"a\": \"\xf0\x9f\x8c", parseErrorOf ("{\"a\": \"") },
-        { "{\"a\": [1, \xc3", parseErrorOf ("{\"a\": [1, ") },
+        { "{\r\n  \"format\": \"Kest", notFlat },
+        { "{\"nodes\": [{\"id\": \"a\"}, {", notFlat },
+        // A fault before the cut: the scan still decides first.
+        { "{\"a\": x, \"b\": [", notFlat },
+        // Whole, the same fault is the parser's.
+        { "{\"a\": x, \"b\": []}", "1:7: error: Syntax error" },
+        { "{\"a\": \"\xe6\x97", noText },
+        { "{\"a\": [1, \xc3", noText },
+        { bom + "{\"a\": \"\xf0\x9f\x8c", noText },
         { "{\"a\": \"x\"}\xc3", noText },
         { "{\"a\": \"x\"}\n\xe6\x97", noText },
         { "[\"\xc3", noText },
@@ -140,25 +111,19 @@ TEST (CutAndForeignFiles, ACutInsideACharacterIsACutToo)
 }
 
 // Complete JSON of another shape keeps its sentence, and so does a text that could never have
-// been a document, cut or not.
+// been a document, cut or not. A byte-order mark is a character before the object like any other,
+// whatever follows it.
 TEST (CutAndForeignFiles, OtherShapesAreNoFlatDocument)
 {
-    for (const std::string& text :
-         std::vector<std::string> { "7", "\"text\"", "null", "[1, 2]", "[{\"a\": 1}]", "[1, 2", "{} {}", "{} {",
-                                    "{\"a\": [}", bom, bom + bom + "{}", " " + bom + "{}", "\f{}" })
+    const auto document = textOf (sampleDocumentVar());
+    for (const std::string& text : std::vector<std::string> {
+             "7", "\"text\"", "null", "[1, 2]", "[{\"a\": 1}]", "[1, 2", "{} {}", "{} {", "{\"a\": [}", bom,
+             bom + bom + "{}", " " + bom + "{}", "\f{}", bom + document, bom + "\r\n" + document + "\r\n",
+             bom + textOf (sampleDocumentVar (1)), bom + "{\"a\": x}", bom + "{}" })
     {
-        SCOPED_TRACE (text);
+        SCOPED_TRACE (text.substr (0, 40));
         EXPECT_EQ (readText (text).result.getErrorMessage(), notFlat);
     }
-}
-
-// Windows editors put a byte-order mark first; the text after it is read as if it were not there.
-TEST (CutAndForeignFiles, ALeadingByteOrderMarkIsSkipped)
-{
-    expectSample (readText (bom + textOf (sampleDocumentVar())));
-    expectSample (readText (bom + "\r\n" + textOf (sampleDocumentVar()) + "\r\n"));
-    EXPECT_EQ (readText (bom + "{\"a\": x}").result.getErrorMessage(), "1:7: error: Syntax error");
-    EXPECT_EQ (readText (bom + "{}").result.getErrorMessage(), "Unsupported Inflexion format or version.");
 }
 
 // JavaScript writes large whole doubles without a fraction: such a literal is the nearest double,

@@ -235,6 +235,7 @@ TEST_F (DocumentFile, ExportChangesNothingAndAWholeSaveMakesTheDocumentClean)
     EXPECT_EQ (changes, 1);
 }
 
+// Each refused step gives its own sentence alone: no reason of the system's follows it.
 TEST_F (DocumentFile, RefusedSavesSayWhy)
 {
     Document document;
@@ -242,10 +243,10 @@ TEST_F (DocumentFile, RefusedSavesSayWhy)
     EXPECT_EQ (document.save (folder.getChildFile ("x.inflexion"), "nobody").getErrorMessage(),
                "The subtree does not exist.");
     EXPECT_EQ (document.save (folder.getChildFile ("missing/x.inflexion")).getErrorMessage(),
-               "Could not open a temporary file for saving. No such file or directory.");
+               "Could not open a temporary file for saving.");
     ASSERT_TRUE (folder.getChildFile ("folder.inflexion").createDirectory());
     EXPECT_EQ (document.save (folder.getChildFile ("folder.inflexion")).getErrorMessage(),
-               "Could not replace the destination file. Is a directory.");
+               "Could not replace the destination file.");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     document.state.nodes.edit ("e-inner")->properties.description = juce::String::repeatedString ("x", 67108864);
@@ -280,8 +281,7 @@ TEST_F (DocumentFile, AFailedWriteLeavesTheOldFile)
                 const FileSizeLimit limit (200);
                 result = document.save (target);
             }
-            EXPECT_EQ (result.getErrorMessage(), fullDisk ? "Could not write the document. No space left on device."
-                                                          : "Could not write the document. File too large.");
+            EXPECT_EQ (result.getErrorMessage(), "Could not write the document.");
             EXPECT_EQ (target.loadFileAsString(), old);
             EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
             EXPECT_EQ (document.file, juce::File());
@@ -491,44 +491,111 @@ TEST_F (DocumentFile, RandomDocumentsComeBackExactly)
 
 namespace kestrovane
 {
-// A version 1 file stores an axis step and a position as written; the point of step 7 on an axis
-// along x lies a unit in the last place beyond 7, so spheres of radius 1 written at 7 and 9 touch
-// in the file but overlap on the axis. Such a file is refused as a version 3 file would be, and a
-// version 1 file that loads saves to a file that loads back to the same tree.
-TEST_F (DocumentFile, VersionOneFilesThatLoadSaveToFilesThatLoadBack)
+// A version 1 file stores an axis step and a position as written, and its overlaps are judged on
+// those positions, which may lie up to 1e-5 from the axis points; a current file's children are put
+// on their axis points, and judged there. Here the positions are what an editor of version 1 wrote:
+// the step along an axis through x, where the point of step 7 lies a unit in the last place beyond
+// 7, plus an offset. A file that loads is saved to one that reopens, within 1e-5 of where it stood,
+// and whose copies come back exactly, except where no axis position can have both: a chain of touching
+// spheres held at both ends by free ones, around a position that is no axis point; a position off
+// its axis line, towards a sibling, by more than the room between them.
+TEST_F (DocumentFile, VersionOneFilesThatLoadSaveToFilesThatReopen)
 {
+    constexpr double free = -100.0; // a step that stands for a free sibling
+    struct Sibling
+    {
+        double step;
+        Vec3 offset;
+        double radius;
+    };
     struct Case
     {
-        int firstStep, secondStep;
-        const char* message;
+        const char* what;
+        const char* loaded;
+        const char* reopened;
+        bool ownAxisPositions; // the copy keeps them, standing clear of each other on their points
+        std::vector<Sibling> siblings;
     };
-    const Case cases[] = { { 5, 7, "" }, { 7, 9, "Child spheres overlap." } };
+    const Vec3 on;
+    const char* const overlap = "Child spheres overlap.";
+    // clang-format off
+    const Case cases[] = {
+        { "apart, 7 off its point",                    "",      "",      true,  { { 5, on, 1.0 }, { 7, on, 1.0 } } },
+        { "touching at 7 and 9",                       "",      "",      false, { { 7, on, 1.0 }, { 9, on, 1.0 } } },
+        { "a chain touching at 5, 7 and 9",            "",      "",      false, { { 5, on, 1.0 }, { 7, on, 1.0 },
+                                                                                  { 9, on, 1.0 } } },
+        { "1.000008 apart, 1 apart on their points",   "",      "",      false, { { 3, { -4e-6, 0, 0 }, 0.5 },
+                                                                                  { 4, { 4e-6, 0, 0 }, 0.500004 } } },
+        { "0.999992 apart, 1 apart on their points",   overlap, "",      false, { { 3, { 4e-6, 0, 0 }, 0.5 },
+                                                                                  { 4, { -4e-6, 0, 0 }, 0.5 } } },
+        { "a chain held by free spheres at both ends", "",      overlap, false, { { free, { 5, 0, 0 }, 1.0 },
+                                                                                  { 7, on, 1.0 },
+                                                                                  { free, { 9, 0, 0 }, 1.0 } } },
+        { "off its axis line towards a free sibling",  "",      overlap, false, { { 3, { 0, 9e-6, 0 }, 0.5 },
+                                                                                  { free, { 3, 9e-6 - 1.000001, 0 },
+                                                                                    0.5 } } },
+    };
+    // clang-format on
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.firstStep);
+        SCOPED_TRACE (c.what);
         Document written;
         testing::TreeBuilder tree { written };
         const auto axis = tree.addAxis (tree.root());
-        for (const auto step : { c.firstStep, c.secondStep })
+        for (const auto& sibling : c.siblings)
         {
-            const auto child = tree.addChild (tree.root(), { (double) step, 0.0, 0.0 }, 1.0);
-            auto* node = written.state.nodes.edit (child);
-            node->axisId = axis;
-            node->axisPosition = step / axisHalfLength;
+            const auto attached = sibling.step != free;
+            const auto child = tree.addChild (
+                tree.root(), Vec3 { attached ? sibling.step : 0.0, 0, 0 } + sibling.offset, sibling.radius);
+            if (attached)
+            {
+                auto* node = written.state.nodes.edit (child);
+                node->axisId = axis;
+                node->axisPosition = sibling.step / axisHalfLength;
+            }
         }
         const auto file = write ("legacy.inflexion",
                                  textOf (testing::inVersion (writeDocumentJson (written.state, tree.root(), {}), 1)));
 
         Document loaded;
-        EXPECT_EQ (loaded.load (file).getErrorMessage(), juce::String (c.message));
-        if (*c.message != 0)
+        const auto result = loaded.load (file);
+        EXPECT_EQ (result.getErrorMessage(), juce::String (c.loaded));
+        if (result.failed())
             continue;
+        // Positions as written, axis positions from the steps.
+        for (const auto& node : written.state.nodes)
+        {
+            EXPECT_EQ (loaded.state.nodes.at (node.id).position, node.position);
+            EXPECT_EQ (loaded.state.nodes.at (node.id).axisPosition, node.axisPosition);
+        }
+
         const auto saved = folder.getChildFile ("saved.inflexion");
         ASSERT_TRUE (loaded.save (saved).wasOk());
-        Document again;
-        const auto result = again.load (saved);
-        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
-        EXPECT_EQ (again.state.nodes, loaded.state.nodes);
+        Document reopened;
+        const auto copy = reopened.load (saved);
+        EXPECT_EQ (copy.getErrorMessage(), juce::String (c.reopened));
+        if (copy.failed())
+            continue;
+        for (const auto& node : loaded.state.nodes)
+        {
+            auto again = reopened.state.nodes.at (node.id);
+            EXPECT_LT (vectorLength (again.position - node.position), 1e-5);
+            // Both points lie within 1e-5 of the position, on an axis 11.55 long each way.
+            EXPECT_NEAR (again.axisPosition, node.axisPosition, 2e-5 / axisHalfLength);
+            if (c.ownAxisPositions)
+            {
+                EXPECT_EQ (again.axisPosition, node.axisPosition);
+            }
+            again.position = node.position;
+            again.axisPosition = node.axisPosition;
+            EXPECT_EQ (again, node);
+        }
+        // From there on a copy comes back exactly.
+        const auto second = folder.getChildFile ("second.inflexion");
+        ASSERT_TRUE (reopened.save (second).wasOk());
+        Document third;
+        ASSERT_TRUE (third.load (second).wasOk());
+        EXPECT_EQ (third.state.nodes, reopened.state.nodes);
     }
 }
 
@@ -561,7 +628,7 @@ TEST_F (DocumentFile, SavingWritesTheFileThatTheLinksReachForTheKernel)
     const Case cases[] = {
         { "sub/doc.inflexion", "" },
         { "chain-1", "" }, // 40 links
-        { "chain-41", "Could not replace the destination file. Too many levels of symbolic links." }, // 41
+        { "chain-41", "Could not replace the destination file." }, // 41
     };
     for (const auto& c : cases)
     {

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// A save that fails says which step failed and why the system refused it, and the document stays
-// unsaved, so that the user can save again once the cause is mended.
+// A save that fails says which step failed, and the document stays unsaved, so that the user can
+// save again once the cause is mended.
 
 namespace kestrovane
 {
@@ -71,7 +71,7 @@ FileAccessSeam syncsFailingFrom (int failing)
 }
 } // namespace
 
-TEST (FailedSave, TheSystemsReasonFollowsTheSentence)
+TEST (FailedSave, EachStepGivesItsSentenceAlone)
 {
     const auto folder = juce::File::createTempFile ("failed-save");
     ASSERT_TRUE (folder.createDirectory());
@@ -88,7 +88,7 @@ TEST (FailedSave, TheSystemsReasonFollowsTheSentence)
     document.state.revision = document.nextRevision++;
 
     EXPECT_EQ (asAnotherUser ([&] { return document.save (readOnly.getChildFile ("doc.inflexion")); }),
-               "Could not open a temporary file for saving. Permission denied.");
+               "Could not open a temporary file for saving.");
 
     struct Case
     {
@@ -98,7 +98,7 @@ TEST (FailedSave, TheSystemsReasonFollowsTheSentence)
     };
     const Case cases[] = {
         { 1, "Input/output error", false }, // the document's bytes: as a stream's flush reports it
-        { 2, "Could not write the document. Input/output error.", true }, // its name in the folder
+        { 2, "Could not write the document.", true }, // its name in the folder
     };
     for (const auto& c : cases)
     {
@@ -115,7 +115,8 @@ TEST (FailedSave, TheSystemsReasonFollowsTheSentence)
 }
 
 // On another file system (FAT, which has no modes) a save replaces the document as on any; on the disk
-// full for real, it says what the disk says, and the old document and the folder stay as they were.
+// full for real, it says that the document could not be written, and the old document and the folder
+// stay as they were.
 TEST (FailedSave, AFullDiskSaysSo)
 {
     const auto place = juce::File::createTempFile ("full-disk");
@@ -142,12 +143,11 @@ TEST (FailedSave, AFullDiskSaysSo)
     const std::string block (1 << 16, 'x');
     while (::write (fill.fd, block.data(), block.size()) > 0)
     {}
-    // The kernel's vfat says ENOSPC; fusefat says EPERM. The save passes on what the disk says.
+    // The kernel's vfat says ENOSPC; fusefat says EPERM.
     const auto full = errno;
     ASSERT_TRUE (full == ENOSPC || full == EPERM) << std::strerror (full);
 
-    EXPECT_EQ (document.save (target).getErrorMessage(),
-               "Could not write the document. " + juce::String (std::strerror (full)) + ".");
+    EXPECT_EQ (document.save (target).getErrorMessage(), "Could not write the document.");
     EXPECT_EQ (target.loadFileAsString(), saved);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }

@@ -117,7 +117,8 @@ ReadNodes sortedById (const ReadNodes& nodes)
 } // namespace
 
 // The checks that show a document valid by its own order, and the checks in id order that
-// decide the message, accept exactly the same trees and store the same positions.
+// decide the message, accept exactly the same trees and store the same positions, in the format
+// version that keeps positions as written and in one that puts them on their axis points.
 TEST (TreeChecks, FileOrderAgreesWithIdOrder)
 {
     std::mt19937_64 random (11);
@@ -137,8 +138,9 @@ TEST (TreeChecks, FileOrderAgreesWithIdOrder)
 
         auto fileOrder = copyOf (nodes);
         auto idOrdered = sortedById (copyOf (nodes));
-        const auto held = treeHolds (document.state.rootId, fileOrder);
-        const auto checked = checkTreeInIdOrder (document.state.rootId, idOrdered);
+        const auto version = round % 2 == 0 ? 3 : 1;
+        const auto held = treeHolds (document.state.rootId, fileOrder, version);
+        const auto checked = checkTreeInIdOrder (document.state.rootId, idOrdered, version);
         ASSERT_EQ (held, checked.wasOk()) << checked.getErrorMessage();
         if (held)
         {

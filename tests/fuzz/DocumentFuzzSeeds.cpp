@@ -1,6 +1,7 @@
 // Writes the fuzzer's seed corpus into the folder given as the first argument: the sample
-// document in each format version, one refused mutation of it per reader message, and random
-// valid documents; and beside it, as "<folder>.dict", the file's property names.
+// document in each format version, one refused mutation of it per reader message, a version 1
+// file of touching spheres, and random valid documents; and beside it, as "<folder>.dict", the
+// file's property names.
 
 #include "document/DocumentKeys.h"
 #include "document/DocumentWriter.h"
@@ -34,7 +35,8 @@ int main (int argc, char** argv)
         write ("refused-" + juce::String (index++), testing::textOf (document));
     }
 
-    // What other tools write: a byte-order mark, a long integer, names the reader does not use.
+    // What other tools write: a long integer and names the reader does not use, which read, and a
+    // byte-order mark, which makes the text no flat document.
     const auto replaced = [] (std::string text, const std::string& from, const std::string& to) {
         for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
             text.replace (at, from.size(), to);
@@ -51,11 +53,36 @@ int main (int argc, char** argv)
                          "@N@", "\\u0000"));
     }
 
-    // A copy cut inside a character of a name.
+    // A copy cut inside a character of a name: no UTF-8 text.
     {
         const auto named = replaced (testing::textOf (testing::sampleDocumentVar()), "\"Workspace\"",
                                      "\"Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\"");
         write ("cut-in-a-character", named.substr (0, named.find ("\xe6\x97\xa5") + 2));
+    }
+
+    // A version 1 file of spheres touching along an axis through x at the steps 5, 7 and 9, where
+    // the point of step 7 lies a unit in the last place beyond 7: its copy moves them apart.
+    {
+        Document::State state;
+        state.rootId = "root";
+        Document::Node root;
+        root.id = "root";
+        root.axes.push_back ({});
+        root.axes[0].id = "axis";
+        for (const auto step : { 5, 7, 9 })
+        {
+            Document::Node child;
+            child.id = "step-" + juce::String (step);
+            child.parent = "root";
+            child.position = { (double) step, 0.0, 0.0 };
+            child.radius = 1.0;
+            child.axisId = "axis";
+            child.axisPosition = step / axisHalfLength;
+            root.children.push_back (child.id);
+            state.nodes.insert (child.id, std::move (child));
+        }
+        state.nodes.insert ("root", std::move (root));
+        write ("v1-touching", testing::textOf (testing::inVersion (writeDocumentJson (state, "root", {}), 1)));
     }
 
     std::mt19937_64 random (1);

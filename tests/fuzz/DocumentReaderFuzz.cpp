@@ -1,19 +1,20 @@
 // Arbitrary bytes into the document reader: it must refuse or accept without crashing, hanging
-// or undefined behaviour. What it accepts, from a file of any version, must also survive the
-// writer: written again in either layout, it reads back to the same tree and view, and writes the
-// same text. The reader reads its nodes straight from the text, and the parser of vars, keeping
-// nothing, judges what is JSON (an empty name, an escaped NUL and a long integer included): where
-// that parser refuses a text, the reader gives its message, or says the text is no flat document
-// where the scan finds it could never be one; where it parses, the reader gives no parse error. A
-// text cut inside a character is judged by the whole characters before the cut.
+// or undefined behaviour. What it accepts from a version 2 or 3 file must also survive the writer:
+// written again in either layout, it reads back to the same tree and view, and writes the same
+// text. A version 1 file keeps its positions as written, up to 1e-5 off their axis points, and its
+// copy reopens on those points: within 1e-5 of each, and from there on exactly. The reader reads
+// its nodes straight from the text, and the parser of vars, keeping nothing, judges what is JSON
+// (an empty name, an escaped NUL and a long integer included): where that parser refuses a text,
+// the reader gives its message, or says the text is no flat document where the scan finds it is
+// none (cut short included); where it parses, the reader gives no parse error.
 
+#include "document/DocumentKeys.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
 #include "document/Json.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -28,29 +29,18 @@ using namespace kestrovane;
 void checkParseErrors (const char* text, size_t size, const juce::String& answer)
 {
     const auto isParseError = answer.contains (": error: ");
-    const auto neverParsed = [&] {
+    if (size < 1 || size > maxDocumentBytes)
+    {
         if (isParseError)
             fail ("a parse error for a text the parser never saw");
-    };
-    if (size < 1 || size > maxDocumentBytes)
-        return neverParsed();
-    // Cut inside a character, the text is judged by what it holds whole, when that ends inside the
-    // object; bytes with any other fault are never parsed.
-    size_t cutTail = 0;
+        return;
+    }
+    // Bytes that are no UTF-8 (a copy cut inside a character too), or a text that does not open
+    // with the object (a byte-order mark first too), are never parsed.
     if (!isWellFormedUtf8 (text, size))
     {
-        cutTail = cutUtf8Tail (text, size);
-        if (cutTail == 0 || !isWellFormedUtf8 (text, size - cutTail))
-            return neverParsed();
-        size -= cutTail;
-    }
-    // A byte-order mark is passed over, and places are counted after it.
-    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
-        text += 3, size -= 3;
-    if (cutTail > 0 && scanFlatJsonObject (text, size) != FlatScan::endsInside)
-    {
         if (answer != "The document must contain UTF-8 JSON text.")
-            fail ("bytes cut inside a character after the object get another sentence than theirs");
+            fail ("bytes that are no UTF-8 get another sentence than theirs");
         return;
     }
     const auto* first = text;
@@ -58,25 +48,23 @@ void checkParseErrors (const char* text, size_t size, const juce::String& answer
         ++first;
     if (first == text + size || *first != '{')
     {
-        if (isParseError)
-            fail ("a parse error for a text the parser never saw");
+        if (answer != "Expected a flat Inflexion JSON document.")
+            fail ("a text that does not open with the object gets another sentence than its own");
         return;
     }
     juce::var ignored;
     const auto parsed = parseJson (text, size, std::span<const juce::Identifier>(), ignored);
-    const auto scan = scanFlatJsonObject (text, size);
+    const auto flat = isFlatJsonObject (text, size);
     if (parsed.wasOk())
     {
         if (isParseError)
             fail ("a parse error for a text that parses");
-        if (scan != FlatScan::flat)
+        if (!flat)
             fail ("an object that parses is no flat object to the scan");
         return;
     }
-    // One cut short, or with a fault before its end, gets the parser's sentence; one that could
-    // never be a flat object is said to be none.
-    const auto expected =
-        scan == FlatScan::other ? juce::String ("Expected a flat Inflexion JSON document.") : parsed.getErrorMessage();
+    // The scan decides first: a text that is no flat object, cut short or not, is said to be none.
+    const auto expected = flat ? parsed.getErrorMessage() : juce::String ("Expected a flat Inflexion JSON document.");
     if (answer != expected)
         fail ("a text that does not parse gets another sentence than its own");
 }
@@ -105,6 +93,64 @@ void checkRoundTrip (const juce::String& rootId, const Document::NodeMap& nodes,
             fail ("the text changed");
     }
 }
+
+int versionOf (const char* text, size_t size)
+{
+    juce::var document;
+    if (parseJson (text, size, documentKeys().all, document).failed())
+        return 0;
+    return readInt (document[documentKeys().version]).value_or (0);
+}
+
+// Whether two children of one node stand closer than `gap` to touching, or overlap.
+bool anyNearlyTouching (const Document::NodeMap& nodes, double gap)
+{
+    for (const auto& parent : nodes)
+        for (size_t i = 0; i < parent.children.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+            {
+                const auto* a = nodes.find (parent.children[i]);
+                const auto* b = nodes.find (parent.children[j]);
+                if (vectorLength (a->position - b->position) < a->radius + b->radius + gap)
+                    return true;
+            }
+    return false;
+}
+
+// A copy can only fail to reopen where two siblings stand within 2e-5 of touching: each of them
+// reopens less than 1e-5 from where it stood.
+void checkVersionOneCopy (const juce::String& rootId, const Document::NodeMap& nodes,
+                          const std::optional<DocumentView>& view)
+{
+    Document::State state;
+    state.rootId = rootId;
+    state.nodes = nodes;
+    const auto written = formatDocumentJson (writeDocumentJson (state, rootId, view));
+    juce::String rootAgain;
+    Document::NodeMap nodesAgain;
+    std::optional<DocumentView> viewAgain;
+    if (const auto result = readDocumentBytes (written.data(), written.size(), rootAgain, nodesAgain, &viewAgain);
+        result.failed())
+    {
+        if (result.getErrorMessage() != "Child spheres overlap." || !anyNearlyTouching (nodes, 2e-5))
+            fail ("the copy of a version 1 file does not read");
+        return;
+    }
+    if (rootAgain != rootId || viewAgain != view || nodesAgain.size() != nodes.size())
+        fail ("the copy of a version 1 file has another root, view or count of nodes");
+    for (const auto& node : nodes)
+    {
+        const auto* again = nodesAgain.find (node.id);
+        if (again == nullptr || !(vectorLength (again->position - node.position) < 1e-5))
+            fail ("a node of a version 1 file reopens away from where it stood");
+        auto copy = *again;
+        copy.position = node.position;
+        copy.axisPosition = node.axisPosition;
+        if (!(copy == node))
+            fail ("a node of a version 1 file changed more than its place on its axis");
+    }
+    checkRoundTrip (rootAgain, nodesAgain, viewAgain);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
@@ -115,7 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     std::optional<DocumentView> view;
     const auto result = readDocumentBytes (text, size, rootId, nodes, &view);
     checkParseErrors (text, size, result.getErrorMessage());
-    if (result.wasOk())
+    if (result.wasOk() && versionOf (text, size) == 1)
+        checkVersionOneCopy (rootId, nodes, view);
+    else if (result.wasOk())
         checkRoundTrip (rootId, nodes, view);
     return 0;
 }
