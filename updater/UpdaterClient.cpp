@@ -153,7 +153,8 @@ std::optional<juce::var> parseManifestJson (const juce::String& text)
     // before it goes deeper, so the count is never below the depth it reaches.
     // JUCE's parser also gathers a number's leading digits in a 64-bit integer without a bound, before
     // it knows whether the number has a fraction: 19 digits may overflow it, so a longer run is refused.
-    // It gathers an exponent in an int, which 10 digits may overflow.
+    // It gathers an exponent in an int, which 10 digits may overflow. And it takes whatever follows a minus
+    // sign (after blanks) for a digit, a quote or the end of the text too, so a digit must follow.
     int depth = 0;
     int digits = 0;
     bool exponentDigits = false;
@@ -187,6 +188,11 @@ std::optional<juce::var> parseManifestJson (const juce::String& text)
         else if (c == '"' || c == '\'')
         {
             quote = c;
+        }
+        else if (c == '-')
+        {
+            if (!p.findEndOfWhitespace().isDigit())
+                return std::nullopt;
         }
         else if (c == '[' || c == '{')
         {

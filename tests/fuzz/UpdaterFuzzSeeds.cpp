@@ -53,6 +53,10 @@ const char* const manifests[] = {
     R"({ "platforms": { "windows": "0.2.0" } })",
     R"([[[[1]]]])",
     R"({ "product": "kestrovane" })",
+    // JUCE's parser took what follows a minus sign for a digit and overflowed on the digits behind it.
+    R"({"a":-"999999999999999999"})",
+    R"({"a":-"99999999999999999999"})",
+    R"({"a":- '99999999999999999999'})",
 };
 
 void write (const juce::File& file, const void* data, size_t size)

@@ -162,6 +162,43 @@ TEST (ManifestParsing, DepthIsCountedOutsideStringsOnly)
     EXPECT_EQ (UpdaterClient::parseManifest (withNames, "linux", "0.1.3").installer, "[[[[[[");
 }
 
+TEST (ManifestParsing, AMinusSignIsFollowedByADigit)
+{
+    // JUCE's parser takes whatever follows a minus sign, after blanks, for a number's first digit: a quote,
+    // then the digits the depth count took for string content, overflowing its 64-bit integer; or a comma,
+    // read as a digit of value -4; or the end of the text, read past.
+    struct Case
+    {
+        const char* text;
+        bool read;
+    };
+    const Case cases[] = {
+        { R"({"a":-"999999999999999999"})", false },
+        { R"({"a":-"99999999999999999999"})", false },
+        { R"({"a":- '99999999999999999999'})", false },
+        { R"({"a":-a999999999999999999})", false },
+        { R"({"a":[-,1]})", false },
+        { R"({"a":-)", false },
+        { R"({"a":- )", false },
+        { R"({"a":-})", false },
+        { R"({"a":-5})", true },
+        { R"({"a":- 5})", true },
+        { "{\"a\":-\n\t5}", true },
+        { R"({"a":[-0.5, 1e-5, 2E-3, -999999999999999999]})", true },
+        { R"({"a":"-\"-'", "b":'-"-'})", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto parsed = orv::parseManifestJson (c.text);
+        EXPECT_EQ (parsed && parsed->isObject(), c.read);
+    }
+
+    // A release read as 39 bytes.
+    EXPECT_EQ (UpdaterClient::parseManifest (manifestWith (release + R"(, "size": -,1)"), "linux", "0.1.3").error,
+               "Could not parse the update manifest");
+}
+
 TEST (ManifestParsing, ReadsEveryField)
 {
     const auto text = manifestWith (release + R"(, "notes_url": "", "notes_markdown_url": "https://example.com/n.md",
