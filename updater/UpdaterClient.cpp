@@ -29,13 +29,14 @@ bool hasMember (const juce::var& object, const char* name)
     return object.hasProperty (juce::Identifier (name));
 }
 
-// "size" as a byte count: a whole number, in JSON or as decimal digits in a text; nothing for anything
-// else. JUCE reads a word as 0 bytes, a fraction as its whole part and true as 1, and each was then offered.
+// "size" as a byte count: a whole number, in JSON or as decimal digits in a text; none, absent or null
+// (which JUCE reads as void), is 0; nothing for anything else. JUCE reads a word as 0 bytes, a fraction
+// as its whole part and true as 1, and each was then offered.
 std::optional<juce::int64> readSize (const juce::var& entry)
 {
-    if (!hasMember (entry, "size"))
-        return 0;
     const auto value = entry["size"];
+    if (value.isVoid())
+        return 0;
     if (value.isInt() || value.isInt64())
     {
         const auto size = static_cast<juce::int64> (value);

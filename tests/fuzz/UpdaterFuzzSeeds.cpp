@@ -51,6 +51,7 @@ const char* const manifests[] = {
     R"({ "platforms": { "windows": { "version": "9.0\n\nSECURITY NOTICE" } } })",
     R"({ "platforms": { "windows": { "version": "2147483648", "size": 1e30 } } })",
     R"({ "platforms": { "windows": "0.2.0" } })",
+    R"({ "platforms": { "linux": { "version": "0.2.0", "size": null } } })",
     R"([[[[1]]]])",
     R"({ "product": "kestrovane" })",
     // JUCE's parser took what follows a minus sign for a digit and overflowed on the digits behind it.

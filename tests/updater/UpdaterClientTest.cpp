@@ -368,7 +368,7 @@ TEST (ManifestParsing, ASizeIsAWholeNumberOfBytes)
         { "a whole number written as a fraction", "12.0", -1 },
         { "true", "true", -1 },
         { "false", "false", -1 },
-        { "null", "null", -1 },
+        { "null", "null", 0 }, // JUCE reads null as void: no size
         { "negative", "-1", -1 },
     };
     for (const auto& c : cases)
