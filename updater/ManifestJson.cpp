@@ -205,7 +205,15 @@ private:
                 throw Refused {};
             append (c);
         }
-        return keep ? juce::var (juce::String::fromUTF8 (buffer.data(), (int) buffer.size())) : juce::var();
+        if (!keep)
+            return {};
+        // A list may repeat one text hundreds of thousands of times: the repeats share the String.
+        if (buffer != lastKeptBytes)
+        {
+            lastKeptBytes = buffer;
+            lastKept = juce::String::fromUTF8 (buffer.data(), (int) buffer.size());
+        }
+        return lastKept;
     }
 
     void append (juce::juce_wchar c)
@@ -288,6 +296,8 @@ private:
     Pointer at;
     std::vector<std::pair<std::string, juce::Identifier>> kept;
     std::string buffer;
+    std::string lastKeptBytes;
+    juce::String lastKept;
 };
 } // namespace
 

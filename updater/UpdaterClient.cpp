@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -22,6 +23,20 @@ const char* const lastManifestKey = "lastManifest";
 juce::var member (const juce::var& object, const juce::String& name)
 {
     return name.isEmpty() ? juce::var() : object[juce::Identifier (name)];
+}
+
+// Both the same number of the same type, to the bit (var's own comparison converts and rounds).
+bool isSameNumber (const juce::var& a, const juce::var& b)
+{
+    if (a.isInt() && b.isInt())
+        return (int) a == (int) b;
+    if (a.isInt64() && b.isInt64())
+        return (juce::int64) a == (juce::int64) b;
+    if (a.isDouble() && b.isDouble())
+        return std::bit_cast<juce::uint64> ((double) a) == std::bit_cast<juce::uint64> ((double) b);
+    if (a.isBool() && b.isBool())
+        return (bool) a == (bool) b;
+    return false;
 }
 
 bool hasMember (const juce::var& object, const char* name)
@@ -194,8 +209,18 @@ UpdateInfo UpdaterClient::parseManifest (const juce::String& text, const juce::S
     if (const auto* formats = entry["formats"].getArray())
     {
         info.formats.ensureStorageAllocated (formats->size());
+        // toString makes a number's text anew each time: a list that repeats one number shares its text.
+        juce::var last;
+        juce::String lastText;
         for (const auto& format : *formats)
-            info.formats.add (format.toString());
+        {
+            if (!isSameNumber (format, last))
+            {
+                last = format;
+                lastText = format.toString();
+            }
+            info.formats.add (lastText);
+        }
     }
 
     const auto installer = json["installer"];

@@ -56,6 +56,10 @@ const Shape shapes[] = {
       [] (int i) { return numbered ("p", i, "{}"); } },
     { "formats", "one format listed over and over", Place::formats,
       [] (int i) { return juce::String (i == 0 ? "0" : ",0"); } },
+    { "distinct_formats", "distinct formats", Place::formats,
+      [] (int i) { return (i == 0 ? juce::String() : juce::String (",")) + juce::String (i); } },
+    { "one_text_format", "one text format listed over and over", Place::formats,
+      [] (int i) { return juce::String (i == 0 ? "\"z\"" : ",\"z\""); } },
 };
 
 // A release that the check finds up to date, padded to manifestBytes.

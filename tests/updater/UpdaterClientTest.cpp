@@ -329,6 +329,21 @@ TEST (ManifestParsing, ReadsEveryField)
     EXPECT_EQ (info.installer, "zip");
 }
 
+// Repeats share one text: values that var's own comparison calls equal (1 and "1", 1e-300 and 2e-300, 0 and
+// false) must still read as their own texts.
+TEST (ManifestParsing, FormatsReadAsJuceGivesTheirTexts)
+{
+    const juce::String list = R"([3, 3, "3", 1, true, 1, 0, false, 0.0, -0.0, 1e-300, 2e-300, 2e-300, "zip", "zip", 3])";
+    juce::StringArray expected;
+    const auto parsed = juce::JSON::parse (list);
+    for (const auto& format : *parsed.getArray())
+        expected.add (format.toString());
+
+    const auto info = UpdaterClient::parseManifest (manifestWith (release + R"(, "formats": )" + list), "linux", "0.1.3");
+    EXPECT_EQ (info.error, "");
+    EXPECT_EQ (info.formats, expected);
+}
+
 TEST (ManifestParsing, OptionalFieldsAndSizes)
 {
     struct Case
