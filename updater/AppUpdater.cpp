@@ -126,27 +126,39 @@ struct AppUpdater::Impl
         checkByUser = userInitiated;
         enter (Stage::checking);
         ++generation;
-        auto buffer = std::make_shared<juce::MemoryOutputStream> ((size_t) 256);
+        auto read = std::make_shared<std::optional<orv::UpdateInfo>>();
         const auto url = client->getManifestUrl();
         juce::WeakReference<orv::UpdaterClient> checkingClient (client.get());
-        run ([url, buffer] (Work& w) { fetchHttps (url, *buffer, manifestLimit, w, 0); },
-             [buffer, checkingClient] (Impl& impl) {
-                 if (checkingClient != nullptr)
-                     impl.judge (orv::manifestTextFrom (buffer->getData(), buffer->getDataSize()), impl.checkByUser);
-             },
-             [] (Impl& impl, const juce::String& text) { impl.reportCheckFailure (text, impl.checkByUser); });
+        run (
+            [url, read, platform = options.platform, version = options.currentVersion] (Work& w) {
+                juce::MemoryOutputStream buffer ((size_t) 256);
+                fetchHttps (url, buffer, manifestLimit, w, 0);
+                // Read here: a megabyte of JSON held the message thread, and the window with it, for as
+                // long as it took. The formats go here too: the editor reads none (nor has it a veto that
+                // could), and freeing half a million of them held the message thread 17 ms.
+                if (const auto text = orv::manifestTextFrom (buffer.getData(), buffer.getDataSize()))
+                {
+                    *read = orv::UpdaterClient::parseManifest (*text, platform, version);
+                    (*read)->formats.clear();
+                }
+            },
+            [read, checkingClient] (Impl& impl) {
+                if (checkingClient != nullptr)
+                    impl.judge (std::move (*read), impl.checkByUser);
+            },
+            [] (Impl& impl, const juce::String& text) { impl.reportCheckFailure (text, impl.checkByUser); });
         setStatus ("Checking for Kestrovane updates...");
     }
 
-    // The check result: is this the app's manifest, is there something newer, may it be offered.
-    void judge (const std::optional<juce::String>& body, bool userInitiated)
+    // The check result, as read on the worker (nothing when the body is not UTF-8): is this the app's
+    // manifest, is there something newer, may it be offered. Product and kind are the manifest's own here;
+    // a text that is not JSON has neither.
+    void judge (std::optional<orv::UpdateInfo> read, bool userInitiated)
     {
-        const auto text = body.value_or (juce::String());
-        const auto json = body ? orv::parseManifestJson (text) : std::nullopt;
-        if (!json || (*json)["product"].toString() != "kestrovane" || (*json)["kind"].toString() != "app")
+        if (!read || read->product != "kestrovane" || read->kind != "app")
             return reportCheckFailure ("The update feed does not describe the Kestrovane app.", userInitiated);
 
-        const auto info = client->evaluateManifest (text);
+        const auto info = client->evaluateParsedManifest (std::move (*read));
         if (!info.isUsable())
             return reportCheckFailure (info.error.isNotEmpty() ? info.error : "Invalid update manifest.",
                                        userInitiated);

@@ -20,8 +20,8 @@ namespace kestrovane
     Failures of an automatic check reach the status only, so an editor started offline shows no box.
 
     The owner creates it last and destroys it first; destruction cancels the running job and waits for
-    it. The network and file steps run on its one worker thread; everything else, the hooks included, on
-    the message thread.
+    it. The network and file steps, and the reading of the manifest, run on its one worker thread;
+    everything else, the hooks included, on the message thread.
 */
 class AppUpdater
 {

@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -24,18 +25,38 @@ juce::var member (const juce::var& object, const juce::String& name)
     return name.isEmpty() ? juce::var() : object[juce::Identifier (name)];
 }
 
+// Both the same number of the same type, to the bit (var's own comparison converts and rounds).
+bool isSameNumber (const juce::var& a, const juce::var& b)
+{
+    if (a.isInt() && b.isInt())
+        return (int) a == (int) b;
+    if (a.isInt64() && b.isInt64())
+        return (juce::int64) a == (juce::int64) b;
+    if (a.isDouble() && b.isDouble())
+        return std::bit_cast<juce::uint64> ((double) a) == std::bit_cast<juce::uint64> ((double) b);
+    if (a.isBool() && b.isBool())
+        return (bool) a == (bool) b;
+    return false;
+}
+
 bool hasMember (const juce::var& object, const char* name)
 {
     return object.hasProperty (juce::Identifier (name));
 }
 
-// "size" as a byte count: a whole number, in JSON or as decimal digits in a text; nothing for anything
-// else. JUCE reads a word as 0 bytes, a fraction as its whole part and true as 1, and each was then offered.
+// Every member name that parseManifest looks up, at any level, but the platform's; the reader keeps no
+// other member.
+const char* const namesRead[] = { "product", "kind", "name",   "notes_url", "platforms",          "installer",
+                                  "version", "url",  "sha256", "size",      "notes_markdown_url", "formats" };
+
+// "size" as a byte count: a whole number, in JSON or as decimal digits in a text; none, absent or null
+// (which JUCE reads as void), is 0; nothing for anything else. JUCE reads a word as 0 bytes, a fraction
+// as its whole part and true as 1, and each was then offered.
 std::optional<juce::int64> readSize (const juce::var& entry)
 {
-    if (!hasMember (entry, "size"))
-        return 0;
     const auto value = entry["size"];
+    if (value.isVoid())
+        return 0;
     if (value.isInt() || value.isInt64())
     {
         const auto size = static_cast<juce::int64> (value);
@@ -108,99 +129,6 @@ bool UpdateInfo::isUsable() const
     return error.isEmpty() && version.isNotEmpty();
 }
 
-std::optional<juce::String> manifestTextFrom (const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    for (size_t i = 0; i < size;)
-    {
-        const auto lead = bytes[i];
-        if (lead == 0)
-            return std::nullopt;
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        const auto length = lead >= 0xC2 && lead <= 0xDF
-                                ? 2
-                                : (lead >= 0xE0 && lead <= 0xEF ? 3 : (lead >= 0xF0 && lead <= 0xF4 ? 4 : 0));
-        if (length == 0 || i + (size_t) length > size)
-            return std::nullopt;
-        juce::uint32 code = lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k)
-        {
-            const auto next = bytes[i + (size_t) k];
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const juce::uint32 smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return std::nullopt;
-        i += (size_t) length;
-    }
-    const auto* text = static_cast<const char*> (data);
-    return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + size));
-}
-
-constexpr int maxIntegerDigits = 18;
-constexpr int maxExponentDigits = 9;
-
-std::optional<juce::var> parseManifestJson (const juce::String& text)
-{
-    // Counts brackets outside strings the way JUCE's parser reads them: either quote opens a string, a
-    // backslash escapes the next character. Wherever the two would disagree the parser stops with an error
-    // before it goes deeper, so the count is never below the depth it reaches.
-    // JUCE's parser also gathers a number's leading digits in a 64-bit integer without a bound, before
-    // it knows whether the number has a fraction: 19 digits may overflow it, so a longer run is refused.
-    // It gathers an exponent in an int, which 10 digits may overflow.
-    int depth = 0;
-    int digits = 0;
-    bool exponentDigits = false;
-    juce::juce_wchar before = 0, last = 0;
-    juce::juce_wchar quote = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        digits = quote == 0 && juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
-        if (digits == 1)
-        {
-            const auto isExponent = [] (juce::juce_wchar x) { return x == 'e' || x == 'E'; };
-            exponentDigits = isExponent (last) || ((last == '+' || last == '-') && isExponent (before));
-        }
-        if (digits > (exponentDigits ? maxExponentDigits : maxIntegerDigits))
-            return std::nullopt;
-        before = std::exchange (last, c);
-        if (quote != 0)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-                ++p;
-            }
-            else if (c == quote)
-            {
-                quote = 0;
-            }
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxManifestDepth)
-                return std::nullopt;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-    }
-    return juce::JSON::parse (text);
-}
-
 UpdaterClient::UpdaterClient (Config configToUse, Veto* vetoToUse)
     : config (std::move (configToUse))
     , veto (vetoToUse)
@@ -228,7 +156,9 @@ UpdateInfo UpdaterClient::parseManifest (const juce::String& text, const juce::S
     info.platform = platform;
     info.currentVersion = currentVersion;
 
-    const auto parsed = parseManifestJson (text);
+    juce::StringArray names (namesRead, (int) std::size (namesRead));
+    names.addIfNotAlreadyThere (platform);
+    const auto parsed = parseManifestJson (text, names);
     if (!parsed || !parsed->isObject())
     {
         info.error = "Could not parse the update manifest";
@@ -277,8 +207,21 @@ UpdateInfo UpdaterClient::parseManifest (const juce::String& text, const juce::S
     info.size = *size;
 
     if (const auto* formats = entry["formats"].getArray())
+    {
+        info.formats.ensureStorageAllocated (formats->size());
+        // toString makes a number's text anew each time: a list that repeats one number shares its text.
+        juce::var last;
+        juce::String lastText;
         for (const auto& format : *formats)
-            info.formats.add (format.toString());
+        {
+            if (!isSameNumber (format, last))
+            {
+                last = format;
+                lastText = format.toString();
+            }
+            info.formats.add (lastText);
+        }
+    }
 
     const auto installer = json["installer"];
     if (installer.isObject())
@@ -298,7 +241,12 @@ UpdateInfo UpdaterClient::withConfiguredIdentity (UpdateInfo info) const
 
 UpdateInfo UpdaterClient::evaluateManifest (const juce::String& text) const
 {
-    auto info = withConfiguredIdentity (parseManifest (text, config.platform, config.currentVersion));
+    return evaluateParsedManifest (parseManifest (text, config.platform, config.currentVersion));
+}
+
+UpdateInfo UpdaterClient::evaluateParsedManifest (UpdateInfo parsed) const
+{
+    auto info = withConfiguredIdentity (std::move (parsed));
     if (info.available && veto != nullptr && !veto->allowsUpdate (info))
         info.available = false;
     return info;

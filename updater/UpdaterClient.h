@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updater/ManifestJson.h"
 #include "updater/UpdateWork.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -32,19 +33,6 @@ struct UpdateInfo
     bool isUsable() const;
 };
 
-// Deepest nesting of arrays and objects that a manifest may have; real manifests need four levels.
-constexpr int maxManifestDepth = 64;
-
-// The bytes of a downloaded manifest as text, or nothing when they are not well-formed UTF-8 (overlong
-// forms, surrogates, code points above U+10FFFF and zero bytes included). JUCE builds a String from any
-// bytes, and walking a String that holds a broken sequence can run past its end.
-std::optional<juce::String> manifestTextFrom (const void* data, size_t size);
-
-// juce::JSON::parse of text, or nothing when the text nests arrays and objects deeper than
-// maxManifestDepth. JUCE's parser recurses once per level without a bound, so a megabyte of brackets
-// would overflow the stack; the depth is counted before anything is parsed.
-std::optional<juce::var> parseManifestJson (const juce::String& text);
-
 /*  The maker's client of its release feed, for one product on one platform: builds the manifest address,
     turns a manifest into an UpdateInfo, compares version texts, and keeps the time of the last successful
     check and a skipped version in the maker-wide settings file, under the keys product + "." + platform
@@ -54,7 +42,7 @@ std::optional<juce::var> parseManifestJson (const juce::String& text);
     one read-modify-write through the kit's MakerSettings::update, and nothing here keeps a copy that could
     later be saved over another writer's keys. A write that fails is lost silently.
 
-    Message thread, except the fetch thread of checkForUpdateAsync.
+    Message thread, except parseManifest (any thread) and the fetch thread of checkForUpdateAsync.
 */
 class UpdaterClient
 {
@@ -90,11 +78,13 @@ public:
     // The feed root without trailing slashes + "/" + product + "/update.json".
     juce::String getManifestUrl() const;
 
-    // Never throws; a problem is reported in the info's error.
+    // Never throws; a problem is reported in the info's error. Any thread.
     static UpdateInfo parseManifest (const juce::String& text, const juce::String& platform,
                                      const juce::String& currentVersion);
     // parseManifest for the configured platform and version, with the configured product and the veto.
     UpdateInfo evaluateManifest (const juce::String& text) const;
+    // The same for what parseManifest has read, on any thread, for the configured platform and version.
+    UpdateInfo evaluateParsedManifest (UpdateInfo parsed) const;
 
     // Negative, 0 or positive as a is older than, the same as or newer than b.
     static int compareVersions (const juce::String& a, const juce::String& b);

@@ -1,7 +1,8 @@
 // The archive path of an update, which must stream through the file and never hold the archive in
 // memory: the strict validation with extraction of a 256 MiB executable, stored and deflated, and the
 // digest of the staged file. "peak MiB" is how far the process's peak resident memory rose during the
-// timed runs. Also the manifest's nesting count against juce::JSON::parse alone, on a 1 MiB manifest.
+// timed runs. Also the pass that checks a manifest against the limits of JUCE's JSON parser beside
+// juce::JSON::parse alone, on a 1 MiB manifest.
 
 #include "updater/Staging.h"
 #include "updater/UpdateArchive.h"
@@ -233,12 +234,12 @@ void BM_ManifestJson (benchmark::State& state)
     for (auto _ : state)
     {
         if (counted)
-            benchmark::DoNotOptimize (orv::parseManifestJson (text));
+            benchmark::DoNotOptimize (orv::isWithinJsonParserLimits (text));
         else
             benchmark::DoNotOptimize (juce::JSON::parse (text));
     }
     state.SetBytesProcessed (state.iterations() * text.getNumBytesAsUTF8());
-    state.SetLabel (counted ? "depth counted, then parsed" : "juce::JSON::parse alone");
+    state.SetLabel (counted ? "the parser's limits checked alone" : "juce::JSON::parse alone");
 }
 BENCHMARK (BM_ManifestJson)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -1,8 +1,10 @@
 // Arbitrary text as an update manifest: parsing must refuse or read any text without crashing,
-// hanging or undefined behaviour; a version it reads may go into the offer, so it is short and only of
-// letters, digits, dots, pluses and dashes; and comparing versions is an order: a version equals itself,
-// and swapping the two sides turns the answer round.
+// hanging or undefined behaviour; the manifest reader refuses what JUCE's JSON parser refuses and reads
+// every member it keeps as that parser does; a version it reads may go into the offer, so it is short and
+// only of letters, digits, dots, pluses and dashes; and comparing versions is an order: a version equals
+// itself, and swapping the two sides turns the answer round.
 
+#include "tests/updater/JuceJsonReading.h"
 #include "updater/UpdaterClient.h"
 
 #include <cstdio>
@@ -14,6 +16,20 @@ namespace
 {
     std::fprintf (stderr, "manifest: %s\n", what);
     std::abort();
+}
+
+// JUCE's parser runs only on what its limits let through: beyond them it has undefined behaviour.
+void checkReading (const juce::String& text)
+{
+    if (!orv::isWithinJsonParserLimits (text))
+        return;
+    const juce::StringArray names { "product", "kind", "platforms", "windows", "linux", "version", "size", "formats" };
+    const auto read = orv::parseManifestJson (text, names);
+    const auto expected = kestrovane::testing::juceReading (text, names);
+    if (read.has_value() != expected.has_value())
+        fail (read ? "the reader read what JUCE's parser refuses" : "the reader refused what JUCE's parser reads");
+    if (read && !kestrovane::testing::sameValue (*read, *expected))
+        fail ("the reader read another value than JUCE's parser");
 }
 
 void checkOrder (const juce::String& a, const juce::String& b)
@@ -34,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (!body)
         return 0;
     const auto& text = *body;
+    checkReading (text);
 
     for (const auto* platform : { "windows", "linux" })
     {

@@ -51,9 +51,35 @@ const char* const manifests[] = {
     R"({ "platforms": { "windows": { "version": "9.0\n\nSECURITY NOTICE" } } })",
     R"({ "platforms": { "windows": { "version": "2147483648", "size": 1e30 } } })",
     R"({ "platforms": { "windows": "0.2.0" } })",
+    R"({ "platforms": { "linux": { "version": "0.2.0", "size": null } } })",
     R"([[[[1]]]])",
     R"({ "product": "kestrovane" })",
+    // JUCE's parser took what follows a minus sign for a digit and overflowed on the digits behind it.
+    R"({"a":-"999999999999999999"})",
+    R"({"a":-"99999999999999999999"})",
+    R"({"a":- '99999999999999999999'})",
 };
+
+// A release behind many members that nothing reads, as the check once took seconds over: distinct names
+// in either order, or distinct platform objects.
+std::vector<std::string> manyNames()
+{
+    std::vector<std::string> all;
+    for (const auto* shape : { "ascending", "descending", "platforms" })
+    {
+        const auto platforms = std::string (shape) == "platforms";
+        std::string padding;
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto n = std::string (shape) == "descending" ? 400 - i : i;
+            padding +=
+                ", \"" + std::string (platforms ? "p" : "n") + std::to_string (n) + (platforms ? "\": {}" : "\": 0");
+        }
+        all.push_back (R"({ "product": "kestrovane", "platforms": { "linux": { "version": "0.2.0" })" +
+                       (platforms ? padding : "") + " }" + (platforms ? "" : padding) + " }");
+    }
+    return all;
+}
 
 void write (const juce::File& file, const void* data, size_t size)
 {
@@ -93,6 +119,8 @@ int main (int argc, char** argv)
     index = 0;
     for (const auto* manifest : manifests)
         write (manifestFolder.getChildFile ("manifest-" + juce::String (index++)), manifest, std::strlen (manifest));
+    for (const auto& manifest : manyNames())
+        write (manifestFolder.getChildFile ("manifest-" + juce::String (index++)), manifest.data(), manifest.size());
     dictionary (manifestFolder,
                 { "\\\"product\\\"", "\\\"kind\\\"", "\\\"platforms\\\"", "\\\"windows\\\"", "\\\"linux\\\"",
                   "\\\"version\\\"", "\\\"url\\\"", "\\\"sha256\\\"", "\\\"size\\\"", "\\\"formats\\\"",

@@ -1,5 +1,7 @@
 #include "updater/UpdaterClient.h"
 
+#include "tests/updater/JuceJsonReading.h"
+
 #include <gtest/gtest.h>
 
 using orv::UpdaterClient;
@@ -150,16 +152,159 @@ TEST (ManifestParsing, DepthIsCountedOutsideStringsOnly)
 {
     using orv::maxManifestDepth;
     // The limit itself passes; brackets inside either kind of string do not count.
-    EXPECT_TRUE (orv::parseManifestJson (nested (maxManifestDepth)).has_value());
-    EXPECT_FALSE (orv::parseManifestJson (nested (maxManifestDepth + 1)).has_value());
+    EXPECT_TRUE (orv::parseManifestJson (nested (maxManifestDepth), {}).has_value());
+    EXPECT_FALSE (orv::parseManifestJson (nested (maxManifestDepth + 1), {}).has_value());
     const auto inString =
         "[\"" + juce::String::repeatedString ("[", 500) + "\\\"\", '" + juce::String::repeatedString ("{", 500) + "']";
-    const auto parsed = orv::parseManifestJson (inString);
+    const auto parsed = orv::parseManifestJson (inString, {});
     ASSERT_TRUE (parsed.has_value());
     EXPECT_EQ (parsed->size(), 2);
 
     const auto withNames = manifestWith (release, R"( "installer": { "linux": "[[[[[[" },)");
     EXPECT_EQ (UpdaterClient::parseManifest (withNames, "linux", "0.1.3").installer, "[[[[[[");
+}
+
+TEST (ManifestParsing, AMinusSignIsFollowedByADigit)
+{
+    // JUCE's parser takes whatever follows a minus sign, after blanks, for a number's first digit: a quote,
+    // then the digits the depth count took for string content, overflowing its 64-bit integer; or a comma,
+    // read as a digit of value -4; or the end of the text, read past.
+    struct Case
+    {
+        const char* text;
+        bool read;
+    };
+    const Case cases[] = {
+        { R"({"a":-"999999999999999999"})", false },
+        { R"({"a":-"99999999999999999999"})", false },
+        { R"({"a":- '99999999999999999999'})", false },
+        { R"({"a":-a999999999999999999})", false },
+        { R"({"a":[-,1]})", false },
+        { R"({"a":-)", false },
+        { R"({"a":- )", false },
+        { R"({"a":-})", false },
+        { R"({"a":-5})", true },
+        { R"({"a":- 5})", true },
+        { "{\"a\":-\n\t5}", true },
+        { R"({"a":[-0.5, 1e-5, 2E-3, -999999999999999999]})", true },
+        { R"({"a":"-\"-'", "b":'-"-'})", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto parsed = orv::parseManifestJson (c.text, { "a" });
+        EXPECT_EQ (parsed && parsed->isObject(), c.read);
+    }
+
+    // A release read as 39 bytes.
+    EXPECT_EQ (UpdaterClient::parseManifest (manifestWith (release + R"(, "size": -,1)"), "linux", "0.1.3").error,
+               "Could not parse the update manifest");
+}
+
+TEST (ManifestParsing, ReadsWhatJucesParserReads)
+{
+    // Beside JUCE's own reading, with what it takes that JSON does not; the first names are kept, "x"
+    // is not, and what JUCE refuses anywhere, in a member not kept too, is refused.
+    const juce::StringArray names { "a", "b", "version" };
+    const char* const texts[] = {
+        "",
+        " \t\r\n\v\f ",
+        "[]",
+        "{}",
+        R"({"a": 1, "x": 2, "b": [1, {"a": 3, "x": 4}], "x": {"a": 5}})",
+        R"({"a": 1, "a": "two", "b": 3, "a": [4]})",
+        R"({"x": 1, "x": 2, "a": 3, "x": 4})",
+        R"({"a": [1, 2,], "b": {"a": 1,},})",
+        R"([1, "a", 'b', true, false, null, -0, -0.0, 0.5, 1e3, 1E-3, 2.5e+2, 007, - 12])",
+        "[-\t3, 1\t, 2\n]",
+        R"({"a": [2147483647, 2147483648, -2147483647, -2147483648, 999999999999999999, -999999999999999999]})",
+        R"({"a": [1.7976931348623157e308, 1e400, -1e400, 4.9e-324, 0.00000000000000001]})",
+        R"({"a": "\"\\\/\a\b\f\n\r\t\q\' \u00e9\u20ac\ud83d\ude00 \uFFFF", "b": 'x"y\'z'})",
+        R"({"\u0061": 1, "v\u0065rsion": 2, "\x": 3, "\b": 4})",
+        "{\"a\": \"r\u00e9sum\u00e9 \u20ac\xf0\x9f\x98\x80\", \"\u00e9t\u00e9\": 1}",
+        R"({"a": 1} trailing text, not read)",
+        R"([{"a": 1}] {)",
+        "{\"a\": \"control characters\t\x01\x7f in a text\"}",
+        R"({"a": 1 "b": 2})",
+        R"({"a" 1})",
+        R"({"": 1})",
+        R"({'a': 1})",
+        R"({a: 1})",
+        R"({"a": 1,, "b": 2})",
+        R"({"x": [1 2], "a": 1})",
+        R"({"x": tru, "a": 1})",
+        R"({"x": nul})",
+        R"({"x": "\u12G4"})",
+        R"({"x": "\udc00"})",
+        R"({"x": "\ud800"})",
+        R"({"x": "\ud800\u0041"})",
+        R"({"x": "\u0000"})",
+        R"({"x": "cut short)",
+        R"({"x": [1, 2)",
+        R"({"x": 12abc})",
+        R"({"x": 1.5.5})",
+        R"({"x": .5})",
+        R"({"x": +5})",
+        R"({"x": 1e})",
+        "{\"a\":\u2003 1, \"b\":\u0085 2}",
+        "{\"a\":\u00a0 1}",
+        R"(["\)",
+        R"(5)",
+        R"("a")",
+    };
+    for (const auto* bytes : texts)
+    {
+        SCOPED_TRACE (bytes);
+        const auto text = juce::String::fromUTF8 (bytes);
+        ASSERT_TRUE (orv::isWithinJsonParserLimits (text));
+        const auto expected = kestrovane::testing::juceReading (text, names);
+        const auto read = orv::parseManifestJson (text, names);
+        ASSERT_EQ (read.has_value(), expected.has_value());
+        if (read)
+        {
+            EXPECT_TRUE (kestrovane::testing::sameValue (*read, *expected))
+                << juce::JSON::toString (*read, true) << " beside " << juce::JSON::toString (*expected, true);
+        }
+    }
+}
+
+TEST (ManifestParsing, ManyNamesReadAsFew)
+{
+    // A manifest padded with members that nothing reads, beside the one padded with one name repeated.
+    struct Case
+    {
+        const char* what;
+        std::function<juce::String (int)> member;
+        bool inPlatforms;
+    };
+    const auto numbered = [] (const char* prefix, int n, const char* value) {
+        return juce::String (", \"") + prefix + juce::String (n).paddedLeft ('0', 5) + "\": " + value;
+    };
+    const Case cases[] = {
+        { "one name repeated", [&] (int) { return numbered ("n", 0, "0"); }, false },
+        { "distinct names, ascending", [&] (int i) { return numbered ("n", i, "0"); }, false },
+        { "distinct names, descending", [&] (int i) { return numbered ("n", 1000 - i, "0"); }, false },
+        { "one platform repeated", [&] (int) { return numbered ("p", 0, "{ \"version\": \"9\" }"); }, true },
+        { "distinct platforms", [&] (int i) { return numbered ("p", i, "{ \"version\": \"9\" }"); }, true },
+    };
+    const auto entry = "\"linux\": { " + release + R"(, "size": 12, "formats": ["zip"] })";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::String padding;
+        for (int i = 0; i < 1000; ++i)
+            padding << c.member (i);
+        const auto text = R"({ "product": "kestrovane", "platforms": { )" + entry + (c.inPlatforms ? padding : "") +
+                          " }" + (c.inPlatforms ? "" : padding) + " }";
+        const auto info = UpdaterClient::parseManifest (text, "linux", "0.1.3");
+        EXPECT_EQ (info.error, "");
+        EXPECT_EQ (info.product, "kestrovane");
+        EXPECT_EQ (info.version, "0.2.0");
+        EXPECT_EQ (info.url, "https://example.com/k.zip");
+        EXPECT_EQ (info.size, 12);
+        EXPECT_EQ (info.formats, juce::StringArray ("zip"));
+        EXPECT_TRUE (info.available);
+    }
 }
 
 TEST (ManifestParsing, ReadsEveryField)
@@ -182,6 +327,21 @@ TEST (ManifestParsing, ReadsEveryField)
     EXPECT_EQ (info.size, 12);
     EXPECT_EQ (info.formats, juce::StringArray ({ "inflexion", "3" }));
     EXPECT_EQ (info.installer, "zip");
+}
+
+// Repeats share one text: values that var's own comparison calls equal (1 and "1", 1e-300 and 2e-300, 0 and
+// false) must still read as their own texts.
+TEST (ManifestParsing, FormatsReadAsJuceGivesTheirTexts)
+{
+    const juce::String list = R"([3, 3, "3", 1, true, 1, 0, false, 0.0, -0.0, 1e-300, 2e-300, 2e-300, "zip", "zip", 3])";
+    juce::StringArray expected;
+    const auto parsed = juce::JSON::parse (list);
+    for (const auto& format : *parsed.getArray())
+        expected.add (format.toString());
+
+    const auto info = UpdaterClient::parseManifest (manifestWith (release + R"(, "formats": )" + list), "linux", "0.1.3");
+    EXPECT_EQ (info.error, "");
+    EXPECT_EQ (info.formats, expected);
 }
 
 TEST (ManifestParsing, OptionalFieldsAndSizes)
@@ -331,7 +491,7 @@ TEST (ManifestParsing, ASizeIsAWholeNumberOfBytes)
         { "a whole number written as a fraction", "12.0", -1 },
         { "true", "true", -1 },
         { "false", "false", -1 },
-        { "null", "null", -1 },
+        { "null", "null", 0 }, // JUCE reads null as void: no size
         { "negative", "-1", -1 },
     };
     for (const auto& c : cases)
