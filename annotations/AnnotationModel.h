@@ -229,17 +229,18 @@ public:
     bool redo();
 
     // The whole model (records and flags, not the history or colour counter) as an "Annotations"
-    // tree, and back. restoreFromXml accepts any "Annotations" tree: bad values read as their defaults,
-    // unusable records are dropped, missing or repeated ids are replaced by fresh ones; it notifies once.
-    // A tree under another root is refused (false) and leaves the model as it was.
+    // tree, and back. restoreFromXml reads any tree, whatever its root's name: bad values read as their
+    // defaults, unusable records are dropped, missing or repeated ids are replaced by fresh ones; it
+    // notifies once.
     std::unique_ptr<juce::XmlElement> createXml() const;
-    bool restoreFromXml (const juce::XmlElement& xml);
+    void restoreFromXml (const juce::XmlElement& xml);
 
     // Annotations text from a host, read in time and memory that follow its length: the tree of the
-    // format's elements and attributes in it (other elements, attributes and text are checked, then
-    // left out), or null for a text that is not an "Annotations" document of plain XML: one nested
-    // deeper than the format, with a document type, processing instructions inside elements,
-    // undefined entities, malformed markup or bytes that are not UTF-8. A byte-order mark is skipped.
+    // format's elements and attributes in it under an "Annotations" root, whatever the text's root is
+    // called (other elements, attributes and text are checked, then left out), or null for a text that
+    // is not a document of plain XML: one nested deeper than the format, with a document type,
+    // processing instructions inside elements, undefined entities, malformed markup or bytes that are
+    // not UTF-8. A byte-order mark is skipped.
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
     // A float array as JUCE's base-64 text of its little-endian bytes ("12." and 16 characters for

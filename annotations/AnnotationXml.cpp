@@ -74,9 +74,9 @@ bool hasTag (const juce::XmlElement& element, const juce::Identifier& tag)
 
 struct Tags
 {
-    const juce::Identifier annotations { "Annotations" }, measurement { "Measurement" }, band { "Band" },
-        modification { "Modification" }, stroke { "Stroke" }, snapshot { "Snapshot" }, point { "SP" },
-        rawPoint { "SS" }, meter { "M" }, frozenStroke { "S" };
+    const juce::Identifier measurement { "Measurement" }, band { "Band" }, modification { "Modification" },
+        stroke { "Stroke" }, snapshot { "Snapshot" }, point { "SP" }, rawPoint { "SS" }, meter { "M" },
+        frozenStroke { "S" };
 };
 
 const Tags& tags()
@@ -761,12 +761,9 @@ std::unique_ptr<juce::XmlElement> AnnotationModel::createXml() const
     return root;
 }
 
-bool AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
+void AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
 {
     const auto& t = tags();
-    // Another tree would replace the user's annotations with nothing they made.
-    if (!hasTag (xml, t.annotations))
-        return false;
     measurements.clear();
     bands.clear();
     modifications.clear();
@@ -836,7 +833,6 @@ bool AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
     }
     ++replacements;
     notifyListeners();
-    return true;
 }
 
 //==============================================================================

@@ -190,17 +190,18 @@ private:
 
 /*  A strict reader of the subset of XML that the format's texts are made of, in one pass whose time
     and memory follow the text's length: an optional byte-order mark, then a prolog of white space,
-    comments and processing instructions (the XML declaration among them), then one "Annotations"
-    element with quoted attributes, text, the five predefined entities, character references, comments
-    and CDATA sections, nested at most deepestElement deep, with at most mostAttributes attributes an
-    element and mostAttributeNames names in all, each element closed by its own name. Anything else (a
+    comments and processing instructions (the XML declaration among them), then one root element of any
+    name with quoted attributes, text, the five predefined entities, character references, comments and
+    CDATA sections, nested at most deepestElement deep, with at most mostAttributes attributes an element
+    and mostAttributeNames names in all, each element closed by its own name. Anything else (a
     document type, a processing instruction after the prolog, a stray "<" or "&", an undefined entity, a
     reference to no Unicode scalar value, an unterminated construct, non-ASCII where markup is expected,
     bytes that are not UTF-8) is refused. What follows the root element is not read.
 
-    The tree it builds holds what restoreFromXml reads and nothing else: the format's elements under
-    their own parents with the format's attributes (the first of repeated ones). Other elements and
-    their contents, other attributes and text are checked and passed over.
+    The tree it builds holds what restoreFromXml reads and nothing else: under a root named
+    "Annotations" whatever the text calls it, the format's elements under their own parents with the
+    format's attributes (the first of repeated ones). Other elements and their contents, other
+    attributes and text are checked and passed over.
 */
 class TextReader
 {
@@ -229,11 +230,7 @@ public:
             if (!readStartTag (depth, selfClosing))
                 return nullptr;
             if (depth == 0)
-            {
-                if (stack[0].tag != Tag::root)
-                    return nullptr;
                 root.reset (stack[0].element);
-            }
             if (selfClosing)
             {
                 if (depth == 0)
@@ -424,9 +421,9 @@ private:
         std::unique_ptr<juce::XmlElement> element;
         if (depth == 0)
         {
-            open.tag = open.name == "Annotations" ? Tag::root : Tag::other;
-            if (open.tag == Tag::root)
-                element = std::make_unique<juce::XmlElement> (tagIdentifier (Tag::root));
+            // The root's name is not read: whatever the text calls it, its records are read.
+            open.tag = Tag::root;
+            element = std::make_unique<juce::XmlElement> (tagIdentifier (Tag::root));
         }
         else
         {

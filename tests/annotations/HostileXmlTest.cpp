@@ -88,8 +88,8 @@ TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
         { "a byte-order mark before the declaration",
           juce::String::fromUTF8 ("\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!-- saved -->\n<Annotations/>"), true },
         { "a byte-order mark after white space", juce::String::fromUTF8 (" \xef\xbb\xbf<Annotations/>"), false },
-        { "another root", "<NotAnnotations><Measurement freq='100'/></NotAnnotations>", false },
-        { "a root in another case", "<annotations/>", false },
+        { "another root", "<NotAnnotations><Measurement freq='100'/></NotAnnotations>", true },
+        { "a root in another case", "<annotations/>", true },
         { "an end tag of another element", "<Annotations><Band></Stroke></Annotations>", false },
         { "an end tag with space before its bracket", "<Annotations><Band></Band ></Annotations >", true },
         { "declaration and comments",
@@ -311,35 +311,42 @@ TEST (HostileXml, StrayChildrenAreTakenAsTheyCome)
     AnnotationModel model;
     annotation_testing::ChangeCounter counter;
     model.listeners.add (&counter);
-    EXPECT_TRUE (model.restoreFromXml (root));
+    model.restoreFromXml (root);
     model.listeners.remove (&counter);
     ASSERT_EQ (model.measurements.size(), 1);
     EXPECT_EQ (model.measurements[0]->freq, 60.0f);
     EXPECT_EQ (counter.calls, 1);
 }
 
-// A tree or text that is not an annotations file (a host's other settings, say) must not replace what
-// the user has: it is refused and nothing changes, nor is anyone told of a change.
-TEST (HostileXml, AnotherRootIsRefusedAndChangesNothing)
+// The root's name is not read: a host may keep the records under a tag of its own, and a tree or text
+// under any root replaces the model's records with its own, notifying once.
+TEST (HostileXml, AnyRootIsReadAsTheAnnotations)
 {
-    AnnotationModel model;
-    model.addMeasurement (std::make_unique<AnnotationModel::Measurement>()).freq = 440.0f;
-    const auto before = annotation_testing::textOf (model);
-    annotation_testing::ChangeCounter counter;
-    model.listeners.add (&counter);
-
-    // XML names are case-sensitive: JUCE's hasTagName is not, and asserts when the case differs.
-    for (const auto* root : { "NotAnnotations", "annotations", "ANNOTATIONS" })
+    for (const auto* root : { "Annotations", "AnalyserAnnotations", "annotations", "ANNOTATIONS", "NotAnnotations" })
     {
-        SCOPED_TRACE (root);
-        juce::XmlElement other (root);
+        const auto name = juce::String::fromUTF8 (root);
+        SCOPED_TRACE (name);
+        juce::XmlElement other (name);
+        other.setAttribute ("layersVisible", 0);
         other.createNewChildElement ("Measurement")->setAttribute ("freq", 60);
-        EXPECT_FALSE (model.restoreFromXml (other));
-        EXPECT_EQ (AnnotationModel::parseXml (other.toString()), nullptr);
+        const auto parsed = AnnotationModel::parseXml (other.toString());
+        EXPECT_NE (parsed, nullptr);
+        for (const auto* tree : { &other, parsed.get() })
+        {
+            if (tree == nullptr)
+                continue;
+            AnnotationModel model;
+            model.addMeasurement (std::make_unique<AnnotationModel::Measurement>()).freq = 440.0f;
+            annotation_testing::ChangeCounter counter;
+            model.listeners.add (&counter);
+            model.restoreFromXml (*tree);
+            model.listeners.remove (&counter);
+            ASSERT_EQ (model.measurements.size(), 1);
+            EXPECT_EQ (model.measurements[0]->freq, 60.0f);
+            EXPECT_FALSE (model.layersVisible);
+            EXPECT_EQ (counter.calls, 1);
+        }
     }
-    model.listeners.remove (&counter);
-    EXPECT_EQ (annotation_testing::textOf (model), before);
-    EXPECT_EQ (counter.calls, 0);
 }
 
 // What the text holds that the format does not read is checked and left out of the tree, so that no

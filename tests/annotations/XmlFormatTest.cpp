@@ -528,7 +528,7 @@ TEST (XmlRoundTrip, EveryTextAndValueTheModelCanHoldReadsBack)
         const auto xml = AnnotationModel::parseXml (text);
         ASSERT_NE (xml, nullptr) << "the writer's text is refused";
         AnnotationModel read;
-        ASSERT_TRUE (read.restoreFromXml (*xml));
+        read.restoreFromXml (*xml);
         EXPECT_EQ (textOf (read), text);
         ASSERT_EQ (read.measurements.size(), model.measurements.size());
         EXPECT_EQ (read.measurements[0]->note, c.readsAs);
@@ -563,7 +563,7 @@ TEST (XmlFormat, FrozenStrokesReadBackAsWritten)
     snapshot.frozenStrokes.push_back (frozen);
 
     AnnotationModel read;
-    ASSERT_TRUE (read.restoreFromXml (*parsed (textOf (model))));
+    read.restoreFromXml (*parsed (textOf (model)));
     ASSERT_EQ (read.snapshots.size(), 1);
     EXPECT_EQ (read.snapshots[0]->frozenStrokes, snapshot.frozenStrokes);
     const auto xml = model.createXml();

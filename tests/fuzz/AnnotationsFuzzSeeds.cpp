@@ -83,6 +83,13 @@ int main (int argc, char** argv)
          })
         write (juce::String::fromUTF8 (text));
 
+    // Texts that read to another model once written, or were refused though well-formed XML.
+    for (const auto* text : {
+             "<AnalyserAnnotations layersVisible=\"0\"><Measurement freq=\"100\"/></AnalyserAnnotations>",
+             "<annotations/>",
+         })
+        write (juce::String::fromUTF8 (text));
+
     juce::String dictionary;
     for (const auto* word : { "Annotations",
                               "Measurement",
