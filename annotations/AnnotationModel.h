@@ -230,8 +230,8 @@ public:
 
     // The whole model (records and flags, not the history or colour counter) as an "Annotations"
     // tree, and back. restoreFromXml reads any tree, whatever its root's name: bad values read as their
-    // defaults, unusable records are dropped, missing or repeated ids are replaced by fresh ones; it
-    // notifies once.
+    // defaults, unusable records are dropped, missing or repeated ids are replaced by fresh ones (a
+    // modification follows its band to the band's new id); it notifies once.
     std::unique_ptr<juce::XmlElement> createXml() const;
     void restoreFromXml (const juce::XmlElement& xml);
 

@@ -353,11 +353,10 @@ public:
     juce::Uuid take (const juce::XmlElement& element) { return take (attributeText (element, names().id)); }
 
     // From the text of an "id" attribute found already, or null.
-    juce::Uuid take (const juce::String* text)
-    {
-        const auto id = readId (text);
-        return !id.isNull() && insert (keyOf (id)) ? id : freshId();
-    }
+    juce::Uuid take (const juce::String* text) { return take (readId (text)); }
+
+    // The id as read, or a fresh one for the null uuid or an id taken already.
+    juce::Uuid take (const juce::Uuid& id) { return !id.isNull() && insert (keyOf (id)) ? id : freshId(); }
 
     bool contains (const juce::Uuid& id) const
     {
@@ -469,6 +468,35 @@ private:
     }
 };
 
+// The bands' ids, and which band a modification's "bandId" names: the first band read with that id in the
+// file. A band read without an id (the null uuid) is given a fresh one, and a modification naming the null
+// uuid belongs to the first such band, as one naming any other id belongs to the band that kept it.
+class BandIds
+{
+public:
+    void reserve (size_t count) { ids.reserve (count); }
+
+    juce::Uuid take (const juce::Uuid& named)
+    {
+        const auto id = ids.take (named);
+        if (named.isNull() && givenForNull.isNull())
+            givenForNull = id;
+        return id;
+    }
+
+    // The id of the band a modification names, or the null uuid when no band read so far has that name.
+    juce::Uuid find (const juce::Uuid& named) const
+    {
+        if (named.isNull())
+            return givenForNull;
+        return ids.contains (named) ? named : juce::Uuid::null();
+    }
+
+private:
+    IdSet ids;
+    juce::Uuid givenForNull = juce::Uuid::null();
+};
+
 // A record with a null id, made in place: make_unique would move it from a temporary, member by member.
 template <typename Record> std::unique_ptr<Record> made()
 {
@@ -567,11 +595,11 @@ std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, I
     return measurement;
 }
 
-std::unique_ptr<Band> readBand (const juce::XmlElement& element, IdSet& ids)
+std::unique_ptr<Band> readBand (const juce::XmlElement& element, BandIds& ids)
 {
     const auto& n = names();
     auto band = made<Band>();
-    band->id = ids.take (element);
+    band->id = ids.take (readId (element, n.id));
     band->isLevel = element.getStringAttribute (n.type) == "volume";
     const auto value = [&] (const juce::Identifier& name, float fallback) {
         return band->isLevel ? readFloat (element, name, fallback) : readFrequency (element, name, fallback);
@@ -584,12 +612,12 @@ std::unique_ptr<Band> readBand (const juce::XmlElement& element, IdSet& ids)
     return band;
 }
 
-std::unique_ptr<Modification> readModification (const juce::XmlElement& element, IdSet& ids, const IdSet& bandIds)
+std::unique_ptr<Modification> readModification (const juce::XmlElement& element, IdSet& ids, const BandIds& bandIds)
 {
     const auto& n = names();
-    const auto bandId = readId (element, n.bandId);
+    const auto bandId = bandIds.find (readId (element, n.bandId));
     // Only a modification of a band read before it is kept (bands precede modifications when written).
-    if (!bandIds.contains (bandId))
+    if (bandId.isNull())
         return nullptr;
     auto modification = made<Modification>();
     modification->id = ids.take (element);
@@ -799,7 +827,8 @@ void AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
     strokes.ensureStorageAllocated ((int) counts[stroke]);
     snapshots.ensureStorageAllocated ((int) counts[snapshot]);
 
-    IdSet measurementIds, bandIds, modificationIds, strokeIds, snapshotIds;
+    IdSet measurementIds, modificationIds, strokeIds, snapshotIds;
+    BandIds bandIds;
     measurementIds.reserve (counts[measurement]);
     bandIds.reserve (counts[band]);
     modificationIds.reserve (counts[modification]);

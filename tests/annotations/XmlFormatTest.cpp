@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -224,6 +225,55 @@ TEST (XmlFormat, ModificationsNeedABandReadBeforeThem)
     ASSERT_EQ (model.modifications.size(), 1);
     EXPECT_EQ (model.modifications[0]->bandId, model.bands[0]->id);
     EXPECT_EQ (model.modifications[0]->delta, 2.5f);
+}
+
+// A band whose id is replaced (none in the file, or the null uuid) keeps the modifications that named
+// it there, as a band keeps those naming its own id; written and read again they stay linked. A
+// modification naming no band read before it is still dropped.
+TEST (XmlFormat, ABandGivenAFreshIdKeepsItsModifications)
+{
+    const auto id = juce::Uuid().toString();
+    const juce::String null ("00000000000000000000000000000000");
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        float linkedTo; // value1 of the band the modification is kept for, 0 when it is dropped
+    };
+    const Case cases[] = {
+        { "neither has an id", "<Band value1='300'/><Modification delta='2'/>", 300.0f },
+        { "empty ids", "<Band id='' value1='300'/><Modification bandId='' delta='2'/>", 300.0f },
+        { "the null uuid as text", "<Band id='" + null + "' value1='300'/><Modification bandId='" + null + "'/>",
+          300.0f },
+        { "no id, named by the null uuid", "<Band value1='300'/><Modification bandId='" + null + "'/>", 300.0f },
+        { "the null uuid, named by no id", "<Band id='" + null + "' value1='300'/><Modification/>", 300.0f },
+        { "the first of two bands without ids", "<Band value1='300'/><Band value1='400'/><Modification/>", 300.0f },
+        { "the control: an id of its own", "<Band id='" + id + "' value1='300'/><Modification bandId='" + id + "'/>",
+          300.0f },
+        { "a band with an id, a modification without", "<Band id='" + id + "' value1='300'/><Modification/>", 0.0f },
+        { "a modification before its band", "<Modification/><Band value1='300'/>", 0.0f },
+        { "a modification of another band", "<Band value1='300'/><Modification bandId='" + id + "'/>", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AnnotationModel model;
+        model.restoreFromXml (*parsed ("<Annotations>" + c.text + "</Annotations>"));
+        EXPECT_EQ (model.modifications.size(), c.linkedTo > 0.0f ? 1 : 0);
+        for (const auto* band : model.bands)
+            EXPECT_FALSE (band->id.isNull());
+        if (c.linkedTo > 0.0f && model.modifications.size() == 1)
+        {
+            const auto* band = model.findBand (model.modifications[0]->bandId);
+            ASSERT_NE (band, nullptr);
+            EXPECT_EQ (band->value1, c.linkedTo);
+        }
+        const auto text = textOf (model);
+        AnnotationModel again;
+        again.restoreFromXml (*parsed (text));
+        EXPECT_TRUE (sameRecords (model, again));
+        EXPECT_EQ (textOf (again), text);
+    }
 }
 
 TEST (XmlFormat, EmptySnapshotsAreDropped)

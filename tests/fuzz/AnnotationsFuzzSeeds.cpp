@@ -87,6 +87,8 @@ int main (int argc, char** argv)
     for (const auto* text : {
              "<AnalyserAnnotations layersVisible=\"0\"><Measurement freq=\"100\"/></AnalyserAnnotations>",
              "<annotations/>",
+             "<Annotations><Band/><Modification delta=\"2\"/><Band id=\"00000000000000000000000000000000\"/>"
+             "<Modification bandId=\"\"/></Annotations>",
          })
         write (juce::String::fromUTF8 (text));
 
