@@ -579,6 +579,19 @@ void readPoints (const juce::XmlElement& element, Stroke& stroke, bool recompute
     }
 }
 
+// Any timeline below 0 is none: the writer leaves such a one out, so it must read as the none it comes
+// back as.
+double readTimeline (const juce::String* text)
+{
+    const auto timeline = readDouble (text, -1.0);
+    return timeline >= 0.0 ? timeline : -1.0;
+}
+
+double readTimeline (const juce::XmlElement& element)
+{
+    return readTimeline (attributeText (element, names().timeline));
+}
+
 std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
@@ -589,7 +602,7 @@ std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, I
     measurement->freq = readFrequency (element, n.freq, 1000.0f);
     measurement->note = element.getStringAttribute (n.note);
     measurement->colour = readColour (element, n.colour, measurementColour);
-    measurement->timeline = readDouble (element, n.timeline, -1.0);
+    measurement->timeline = readTimeline (element);
     measurement->visible = readFlag (element, n.visible, true);
     measurement->labelVisible = readFlag (element, n.labelVisible, true);
     return measurement;
@@ -608,7 +621,7 @@ std::unique_ptr<Band> readBand (const juce::XmlElement& element, BandIds& ids)
     band->value2 = value (n.value2, 200.0f);
     band->note = element.getStringAttribute (n.note);
     band->colour = readColour (element, n.colour, measurementColour);
-    band->timeline = readDouble (element, n.timeline, -1.0);
+    band->timeline = readTimeline (element);
     return band;
 }
 
@@ -656,7 +669,7 @@ void readStrokeAttributes (const std::array<const juce::String*, strokeTexts>& t
     if (texts[strokeNoteText] != nullptr)
         stroke.note = *texts[strokeNoteText];
     stroke.colour = readColour (texts[strokeColourText], strokeColour);
-    stroke.timeline = readDouble (texts[strokeTimelineText], -1.0);
+    stroke.timeline = readTimeline (texts[strokeTimelineText]);
     stroke.completed = readFlag (texts[strokeCompletedText], false);
     stroke.visible = readFlag (texts[strokeVisibleText], true);
     stroke.labelVisible = readFlag (texts[strokeLabelVisibleText], true);
@@ -735,7 +748,7 @@ std::unique_ptr<Snapshot> readSnapshot (const juce::XmlElement& element, IdSet& 
     snapshot->fftSize = fftSize > 0 ? fftSize : 32768;
     snapshot->note = element.getStringAttribute (n.note);
     snapshot->source = sourceFromText (element.getStringAttribute (n.source, sourceNames[midSource]));
-    snapshot->timeline = readDouble (element, n.timeline, -1.0);
+    snapshot->timeline = readTimeline (element);
     snapshot->visible = readFlag (element, n.visible, true);
     snapshot->fftLayerVisible = readFlag (element, n.fftLayerVisible, true);
     snapshot->rtaLayerVisible = readFlag (element, n.rtaLayerVisible, true);

@@ -276,6 +276,52 @@ TEST (XmlFormat, ABandGivenAFreshIdKeepsItsModifications)
     }
 }
 
+// A timeline below 0 is none (-1), in every record that has one: the writer leaves such a timeline out,
+// so one read as it stands would come back as another model. Written, read and written again, the records
+// and the text stay the same.
+TEST (XmlFormat, ATimelineBelowZeroIsNone)
+{
+    const juce::String points ("<SP freq='100' dB='-20'/><SP freq='200' dB='-30'/>");
+    struct Kind
+    {
+        juce::String text; // "%" where the timeline goes
+        std::function<double (const AnnotationModel&)> timeline;
+    };
+    const Kind kinds[] = {
+        { "<Measurement %/>", [] (const AnnotationModel& m) { return m.measurements[0]->timeline; } },
+        { "<Band %/>", [] (const AnnotationModel& m) { return m.bands[0]->timeline; } },
+        { "<Stroke %>" + points + "</Stroke>", [] (const AnnotationModel& m) { return m.strokes[0]->timeline; } },
+        { "<Snapshot %><M/></Snapshot>", [] (const AnnotationModel& m) { return m.snapshots[0]->timeline; } },
+        { "<Snapshot><S %>" + points + "</S></Snapshot>",
+          [] (const AnnotationModel& m) { return m.snapshots[0]->frozenStrokes[0].timeline; } },
+    };
+    struct Case
+    {
+        const char* text;
+        double timeline;
+    };
+    const Case cases[] = {
+        { "-5", -1.0 },     { "-0.5", -1.0 }, { "-1e-6", -1.0 }, { "-1", -1.0 },
+        { "-1e300", -1.0 }, { "0", 0.0 },     { "7.25", 7.25 },  { "1e300", 1.0e300 },
+    };
+    for (const auto& kind : kinds)
+    {
+        for (const auto& c : cases)
+        {
+            const auto element = kind.text.replace ("%", "timeline='" + juce::String (c.text) + "'");
+            SCOPED_TRACE (element);
+            AnnotationModel model;
+            model.restoreFromXml (*parsed ("<Annotations>" + element + "</Annotations>"));
+            EXPECT_EQ (kind.timeline (model), c.timeline);
+            const auto text = textOf (model);
+            AnnotationModel again;
+            again.restoreFromXml (*parsed (text));
+            EXPECT_TRUE (sameRecords (model, again)) << text;
+            EXPECT_EQ (textOf (again), text);
+        }
+    }
+}
+
 TEST (XmlFormat, EmptySnapshotsAreDropped)
 {
     struct Case

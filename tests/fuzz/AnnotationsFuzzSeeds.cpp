@@ -85,6 +85,9 @@ int main (int argc, char** argv)
 
     // Texts that read to another model once written, or were refused though well-formed XML.
     for (const auto* text : {
+             "<Annotations><Measurement timeline=\"-5\"/></Annotations>",
+             "<Annotations><Band timeline=\"-0.5\"/><Stroke timeline=\"-1e300\"><SP freq=\"100\"/><SP "
+             "freq=\"900\"/></Stroke></Annotations>",
              "<AnalyserAnnotations layersVisible=\"0\"><Measurement freq=\"100\"/></AnalyserAnnotations>",
              "<annotations/>",
              "<Annotations><Band/><Modification delta=\"2\"/><Band id=\"00000000000000000000000000000000\"/>"
