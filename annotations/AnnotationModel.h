@@ -90,10 +90,10 @@ public:
         // Per display point, the analyser curves frozen with the stroke; empty except in snapshots.
         std::vector<float> frozenDrUpper, frozenDrLower, frozenLevelEdge;
 
-        // Resampling never makes more display points than this or the raw count, whichever is more: a
-        // stroke drawn across the widest layer keeps far fewer than a sixteenth of it, while a file of
-        // strokes at the largest scale would otherwise read to sixteen times the points it holds.
-        static constexpr int mostResampledPoints = 8192;
+        // Resampling never makes more display points than this or the raw count, whichever is more: every
+        // stroke of up to 4,096 raw points gets its full count at every row, while one long stroke in a
+        // file at the largest scale reads to no more than this or the points it holds.
+        static constexpr int mostResampledPoints = 65536;
 
         // Rebuilds the display points and caps from the raw ones. bandCount is the analyser's band
         // count, used only by a band-locked stroke (row 9); 0 or less leaves such a stroke as it is.

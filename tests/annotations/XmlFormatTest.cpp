@@ -693,7 +693,7 @@ TEST (XmlFormat, ResampledDisplayPointsAreBoundedAndNotWritten)
         size_t displayPoints;
     };
     for (const auto& c :
-         { Case { 2000, 1, (size_t) Stroke::mostResampledPoints }, Case { 20000, 1, 20000 }, Case { 3, 300, 48 } })
+         { Case { 2000, 1, 32000 }, Case { 20000, 1, (size_t) Stroke::mostResampledPoints }, Case { 3, 300, 48 } })
     {
         SCOPED_TRACE (c.points);
         std::string text ("<Annotations>"); // a juce::String measures itself on every append

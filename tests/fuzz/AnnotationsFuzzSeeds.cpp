@@ -94,6 +94,9 @@ int main (int argc, char** argv)
              "<Modification bandId=\"\"/></Annotations>",
          })
         write (juce::String::fromUTF8 (text));
+    // A stroke whose 600 raw points read to 9,600 display points at the largest scale.
+    write (repeated ("<Annotations><Stroke pointScale=\"8\">", "<SP dB=\"1\"/><SP dB=\"7\"/>",
+                     "</Stroke></Annotations>", 300));
 
     juce::String dictionary;
     for (const auto* word : { "Annotations",
