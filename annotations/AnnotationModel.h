@@ -238,9 +238,10 @@ public:
     // Annotations text from a host, read in time and memory that follow its length: the tree of the
     // format's elements and attributes in it under an "Annotations" root, whatever the text's root is
     // called (other elements, attributes and text are checked, then left out), or null for a text that
-    // is not a document of plain XML: one nested deeper than the format, with a document type,
-    // processing instructions inside elements, undefined entities, malformed markup or bytes that are
-    // not UTF-8. A byte-order mark is skipped.
+    // is not well-formed XML within the format's limits: one nested deeper than the format, with over 64
+    // attributes on an element or 256 attribute names in all, a document type, processing instructions
+    // inside elements, undefined entities, malformed markup or bytes that are not UTF-8. A byte-order
+    // mark is skipped.
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
     // A float array as JUCE's base-64 text of its little-endian bytes ("12." and 16 characters for

@@ -119,6 +119,62 @@ TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
     }
 }
 
+// Well-formed XML is read whatever script its names are in and however many zeros a character
+// reference carries; what XML does not take as a name or a reference stays refused. Each text holds one
+// measurement beside what is tried; its note as read, or null where the text is refused.
+TEST (HostileXml, WellFormedNamesAndReferencesAreRead)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* note;
+    };
+    const Case cases[] = {
+        { "the control", "<Measurement freq='440' note='A'/>", "A" },
+        { "a non-ASCII attribute name", "<Measurement freq=\"440\" \xc3\xa9t\xc3\xa9=\"1\"/>", "" },
+        { "a non-ASCII element name", "<\xc3\x89l\xc3\xa9ment/><Measurement freq='440' note='A'/>", "A" },
+        { "non-ASCII names with end tags and attributes",
+          "<\xc3\x89l\xc3\xa9ment cl\xc3\xa9='x'><\xe6\x95\xb0\xe6\x8d\xae \xe5\x90\x8d='1'/>"
+          "</\xc3\x89l\xc3\xa9ment><Measurement freq='440' \xd0\xb8\xd0\xbc\xd1\x8f='2' note='A'/>",
+          "A" },
+        { "a name beyond the first plane, a middle dot and a combining mark inside names",
+          "<\xf0\x90\x80\x80 a\xc2\xb7"
+          "b='1' \xcf\x89\xcc\x83='2'/><Measurement freq='440' note='A'/>",
+          "A" },
+        { "a decimal reference with leading zeros", "<Measurement freq='440' note='&#0000000000065;'/>", "A" },
+        { "a hexadecimal reference with leading zeros", "<Measurement freq='440' note='&#x00000000000041;'/>", "A" },
+        { "leading zeros in text", "&#000000000000000233;<Measurement freq='440' note='&#x000000e9;'/>", "\xc3\xa9" },
+        { "a name starting with a sign", "<\xc3\x97/><Measurement freq='440' note='A'/>", nullptr },
+        { "an attribute name starting with a middle dot",
+          "<Measurement freq='440' \xc2\xb7"
+          "a='1'/>",
+          nullptr },
+        { "an attribute name starting with a combining mark",
+          "<Measurement freq='440' \xcc\x83"
+          "a='1'/>",
+          nullptr },
+        { "a non-breaking space between attributes", "<Measurement freq='440'\xc2\xa0note='A'/>", nullptr },
+        { "leading zeros before a value beyond Unicode", "<Measurement freq='440' note='&#000001114112;'/>", nullptr },
+        { "leading zeros naming zero", "<Measurement freq='440' note='&#x0000000000000;'/>", nullptr },
+        { "leading zeros before a surrogate", "<Measurement freq='440' note='&#x00000000D800;'/>", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto xml = AnnotationModel::parseXml (juce::String::fromUTF8 ("<Annotations>") +
+                                                    juce::String::fromUTF8 (c.text) + "</Annotations>");
+        EXPECT_EQ (xml != nullptr, c.note != nullptr);
+        if (xml == nullptr || c.note == nullptr)
+            continue;
+        AnnotationModel model;
+        model.restoreFromXml (*xml);
+        ASSERT_EQ (model.measurements.size(), 1);
+        EXPECT_EQ (model.measurements[0]->freq, 440.0f);
+        EXPECT_EQ (model.measurements[0]->note, juce::String::fromUTF8 (c.note));
+    }
+}
+
 // Hostile values in a tree a host hands over: every one reads as its attribute's default, inside any
 // clamp the format gives it.
 TEST (HostileXml, MalformedNumbersAndFlagsReadAsTheirDefaults)
@@ -322,7 +378,8 @@ TEST (HostileXml, StrayChildrenAreTakenAsTheyCome)
 // under any root replaces the model's records with its own, notifying once.
 TEST (HostileXml, AnyRootIsReadAsTheAnnotations)
 {
-    for (const auto* root : { "Annotations", "AnalyserAnnotations", "annotations", "ANNOTATIONS", "NotAnnotations" })
+    for (const auto* root : { "Annotations", "AnalyserAnnotations", "annotations", "ANNOTATIONS", "NotAnnotations",
+                              "\xc3\x89l\xc3\xa9ment" })
     {
         const auto name = juce::String::fromUTF8 (root);
         SCOPED_TRACE (name);
