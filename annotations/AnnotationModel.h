@@ -90,10 +90,10 @@ public:
         // Per display point, the analyser curves frozen with the stroke; empty except in snapshots.
         std::vector<float> frozenDrUpper, frozenDrLower, frozenLevelEdge;
 
-        // Resampling never makes more display points than this or the raw count, whichever is more: a
-        // stroke drawn across the widest layer keeps far fewer than a sixteenth of it, while a file of
-        // strokes at the largest scale would otherwise read to sixteen times the points it holds.
-        static constexpr int mostResampledPoints = 8192;
+        // Resampling never makes more display points than this or the raw count, whichever is more: every
+        // stroke of up to 4,096 raw points gets its full count at every row, while one long stroke in a
+        // file at the largest scale reads to no more than this or the points it holds.
+        static constexpr int mostResampledPoints = 65536;
 
         // Rebuilds the display points and caps from the raw ones. bandCount is the analyser's band
         // count, used only by a band-locked stroke (row 9); 0 or less leaves such a stroke as it is.
@@ -229,17 +229,19 @@ public:
     bool redo();
 
     // The whole model (records and flags, not the history or colour counter) as an "Annotations"
-    // tree, and back. restoreFromXml accepts any "Annotations" tree: bad values read as their defaults,
-    // unusable records are dropped, missing or repeated ids are replaced by fresh ones; it notifies once.
-    // A tree under another root is refused (false) and leaves the model as it was.
+    // tree, and back. restoreFromXml reads any tree, whatever its root's name: bad values read as their
+    // defaults, unusable records are dropped, missing or repeated ids are replaced by fresh ones (a
+    // modification follows its band to the band's new id); it notifies once.
     std::unique_ptr<juce::XmlElement> createXml() const;
-    bool restoreFromXml (const juce::XmlElement& xml);
+    void restoreFromXml (const juce::XmlElement& xml);
 
     // Annotations text from a host, read in time and memory that follow its length: the tree of the
-    // format's elements and attributes in it (other elements, attributes and text are checked, then
-    // left out), or null for a text that is not an "Annotations" document of plain XML: one nested
-    // deeper than the format, with a document type, processing instructions inside elements,
-    // undefined entities, malformed markup or bytes that are not UTF-8. A byte-order mark is skipped.
+    // format's elements and attributes in it under an "Annotations" root, whatever the text's root is
+    // called (other elements, attributes and text are checked, then left out), or null for a text that
+    // is not well-formed XML within the format's limits: one nested deeper than the format, with over 64
+    // attributes on an element or 256 attribute names in all, a document type, processing instructions
+    // inside elements, undefined entities, malformed markup or bytes that are not UTF-8. A byte-order
+    // mark is skipped.
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
     // A float array as JUCE's base-64 text of its little-endian bytes ("12." and 16 characters for

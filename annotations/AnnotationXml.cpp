@@ -74,9 +74,9 @@ bool hasTag (const juce::XmlElement& element, const juce::Identifier& tag)
 
 struct Tags
 {
-    const juce::Identifier annotations { "Annotations" }, measurement { "Measurement" }, band { "Band" },
-        modification { "Modification" }, stroke { "Stroke" }, snapshot { "Snapshot" }, point { "SP" },
-        rawPoint { "SS" }, meter { "M" }, frozenStroke { "S" };
+    const juce::Identifier measurement { "Measurement" }, band { "Band" }, modification { "Modification" },
+        stroke { "Stroke" }, snapshot { "Snapshot" }, point { "SP" }, rawPoint { "SS" }, meter { "M" },
+        frozenStroke { "S" };
 };
 
 const Tags& tags()
@@ -353,11 +353,10 @@ public:
     juce::Uuid take (const juce::XmlElement& element) { return take (attributeText (element, names().id)); }
 
     // From the text of an "id" attribute found already, or null.
-    juce::Uuid take (const juce::String* text)
-    {
-        const auto id = readId (text);
-        return !id.isNull() && insert (keyOf (id)) ? id : freshId();
-    }
+    juce::Uuid take (const juce::String* text) { return take (readId (text)); }
+
+    // The id as read, or a fresh one for the null uuid or an id taken already.
+    juce::Uuid take (const juce::Uuid& id) { return !id.isNull() && insert (keyOf (id)) ? id : freshId(); }
 
     bool contains (const juce::Uuid& id) const
     {
@@ -469,6 +468,35 @@ private:
     }
 };
 
+// The bands' ids, and which band a modification's "bandId" names: the first band read with that id in the
+// file. A band read without an id (the null uuid) is given a fresh one, and a modification naming the null
+// uuid belongs to the first such band, as one naming any other id belongs to the band that kept it.
+class BandIds
+{
+public:
+    void reserve (size_t count) { ids.reserve (count); }
+
+    juce::Uuid take (const juce::Uuid& named)
+    {
+        const auto id = ids.take (named);
+        if (named.isNull() && givenForNull.isNull())
+            givenForNull = id;
+        return id;
+    }
+
+    // The id of the band a modification names, or the null uuid when no band read so far has that name.
+    juce::Uuid find (const juce::Uuid& named) const
+    {
+        if (named.isNull())
+            return givenForNull;
+        return ids.contains (named) ? named : juce::Uuid::null();
+    }
+
+private:
+    IdSet ids;
+    juce::Uuid givenForNull = juce::Uuid::null();
+};
+
 // A record with a null id, made in place: make_unique would move it from a temporary, member by member.
 template <typename Record> std::unique_ptr<Record> made()
 {
@@ -551,6 +579,19 @@ void readPoints (const juce::XmlElement& element, Stroke& stroke, bool recompute
     }
 }
 
+// Any timeline below 0 is none: the writer leaves such a one out, so it must read as the none it comes
+// back as.
+double readTimeline (const juce::String* text)
+{
+    const auto timeline = readDouble (text, -1.0);
+    return timeline >= 0.0 ? timeline : -1.0;
+}
+
+double readTimeline (const juce::XmlElement& element)
+{
+    return readTimeline (attributeText (element, names().timeline));
+}
+
 std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, IdSet& ids)
 {
     const auto& n = names();
@@ -561,17 +602,17 @@ std::unique_ptr<Measurement> readMeasurement (const juce::XmlElement& element, I
     measurement->freq = readFrequency (element, n.freq, 1000.0f);
     measurement->note = element.getStringAttribute (n.note);
     measurement->colour = readColour (element, n.colour, measurementColour);
-    measurement->timeline = readDouble (element, n.timeline, -1.0);
+    measurement->timeline = readTimeline (element);
     measurement->visible = readFlag (element, n.visible, true);
     measurement->labelVisible = readFlag (element, n.labelVisible, true);
     return measurement;
 }
 
-std::unique_ptr<Band> readBand (const juce::XmlElement& element, IdSet& ids)
+std::unique_ptr<Band> readBand (const juce::XmlElement& element, BandIds& ids)
 {
     const auto& n = names();
     auto band = made<Band>();
-    band->id = ids.take (element);
+    band->id = ids.take (readId (element, n.id));
     band->isLevel = element.getStringAttribute (n.type) == "volume";
     const auto value = [&] (const juce::Identifier& name, float fallback) {
         return band->isLevel ? readFloat (element, name, fallback) : readFrequency (element, name, fallback);
@@ -580,16 +621,16 @@ std::unique_ptr<Band> readBand (const juce::XmlElement& element, IdSet& ids)
     band->value2 = value (n.value2, 200.0f);
     band->note = element.getStringAttribute (n.note);
     band->colour = readColour (element, n.colour, measurementColour);
-    band->timeline = readDouble (element, n.timeline, -1.0);
+    band->timeline = readTimeline (element);
     return band;
 }
 
-std::unique_ptr<Modification> readModification (const juce::XmlElement& element, IdSet& ids, const IdSet& bandIds)
+std::unique_ptr<Modification> readModification (const juce::XmlElement& element, IdSet& ids, const BandIds& bandIds)
 {
     const auto& n = names();
-    const auto bandId = readId (element, n.bandId);
+    const auto bandId = bandIds.find (readId (element, n.bandId));
     // Only a modification of a band read before it is kept (bands precede modifications when written).
-    if (!bandIds.contains (bandId))
+    if (bandId.isNull())
         return nullptr;
     auto modification = made<Modification>();
     modification->id = ids.take (element);
@@ -628,7 +669,7 @@ void readStrokeAttributes (const std::array<const juce::String*, strokeTexts>& t
     if (texts[strokeNoteText] != nullptr)
         stroke.note = *texts[strokeNoteText];
     stroke.colour = readColour (texts[strokeColourText], strokeColour);
-    stroke.timeline = readDouble (texts[strokeTimelineText], -1.0);
+    stroke.timeline = readTimeline (texts[strokeTimelineText]);
     stroke.completed = readFlag (texts[strokeCompletedText], false);
     stroke.visible = readFlag (texts[strokeVisibleText], true);
     stroke.labelVisible = readFlag (texts[strokeLabelVisibleText], true);
@@ -707,7 +748,7 @@ std::unique_ptr<Snapshot> readSnapshot (const juce::XmlElement& element, IdSet& 
     snapshot->fftSize = fftSize > 0 ? fftSize : 32768;
     snapshot->note = element.getStringAttribute (n.note);
     snapshot->source = sourceFromText (element.getStringAttribute (n.source, sourceNames[midSource]));
-    snapshot->timeline = readDouble (element, n.timeline, -1.0);
+    snapshot->timeline = readTimeline (element);
     snapshot->visible = readFlag (element, n.visible, true);
     snapshot->fftLayerVisible = readFlag (element, n.fftLayerVisible, true);
     snapshot->rtaLayerVisible = readFlag (element, n.rtaLayerVisible, true);
@@ -761,12 +802,9 @@ std::unique_ptr<juce::XmlElement> AnnotationModel::createXml() const
     return root;
 }
 
-bool AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
+void AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
 {
     const auto& t = tags();
-    // Another tree would replace the user's annotations with nothing they made.
-    if (!hasTag (xml, t.annotations))
-        return false;
     measurements.clear();
     bands.clear();
     modifications.clear();
@@ -802,7 +840,8 @@ bool AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
     strokes.ensureStorageAllocated ((int) counts[stroke]);
     snapshots.ensureStorageAllocated ((int) counts[snapshot]);
 
-    IdSet measurementIds, bandIds, modificationIds, strokeIds, snapshotIds;
+    IdSet measurementIds, modificationIds, strokeIds, snapshotIds;
+    BandIds bandIds;
     measurementIds.reserve (counts[measurement]);
     bandIds.reserve (counts[band]);
     modificationIds.reserve (counts[modification]);
@@ -836,7 +875,6 @@ bool AnnotationModel::restoreFromXml (const juce::XmlElement& xml)
     }
     ++replacements;
     notifyListeners();
-    return true;
 }
 
 //==============================================================================

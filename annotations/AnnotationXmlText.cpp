@@ -188,19 +188,49 @@ private:
     std::array<juce::uint8, slotCount> lengths {};
 };
 
+// The characters a tag or attribute name may start with, and those it may hold: XML's, the ranges JUCE's
+// own isValidXmlName takes. Past ASCII the letters of nearly every script start a name; a middle dot,
+// combining marks and two joiners may only follow.
+constexpr bool isNameStart (juce::uint32 c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (c >= 0xc0 && c <= 0xd6) ||
+           (c >= 0xd8 && c <= 0xf6) || (c >= 0xf8 && c <= 0x2ff) || (c >= 0x370 && c <= 0x37d) ||
+           (c >= 0x37f && c <= 0x1fff) || (c >= 0x200c && c <= 0x200d) || (c >= 0x2070 && c <= 0x218f) ||
+           (c >= 0x2c00 && c <= 0x2fef) || (c >= 0x3001 && c <= 0xd7ff) || (c >= 0xf900 && c <= 0xfdcf) ||
+           (c >= 0xfdf0 && c <= 0xfffd) || (c >= 0x10000 && c <= 0xeffff);
+}
+
+constexpr bool isNameChar (juce::uint32 c)
+{
+    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xb7 ||
+           (c >= 0x300 && c <= 0x36f) || (c >= 0x203f && c <= 0x2040);
+}
+
+// The same for ASCII, by table: nearly every name is ASCII, and every byte of markup passes here.
+template <bool (*test) (juce::uint32)> constexpr std::array<bool, 128> asciiTable()
+{
+    std::array<bool, 128> table {};
+    for (juce::uint32 c = 0; c < 128; ++c)
+        table[c] = test (c);
+    return table;
+}
+constexpr auto asciiNameStarts = asciiTable<isNameStart>(), asciiNameChars = asciiTable<isNameChar>();
+
 /*  A strict reader of the subset of XML that the format's texts are made of, in one pass whose time
     and memory follow the text's length: an optional byte-order mark, then a prolog of white space,
-    comments and processing instructions (the XML declaration among them), then one "Annotations"
-    element with quoted attributes, text, the five predefined entities, character references, comments
-    and CDATA sections, nested at most deepestElement deep, with at most mostAttributes attributes an
-    element and mostAttributeNames names in all, each element closed by its own name. Anything else (a
-    document type, a processing instruction after the prolog, a stray "<" or "&", an undefined entity, a
-    reference to no Unicode scalar value, an unterminated construct, non-ASCII where markup is expected,
-    bytes that are not UTF-8) is refused. What follows the root element is not read.
+    comments and processing instructions (the XML declaration among them), then one root element of any
+    name with quoted attributes, text, the five predefined entities, character references, comments and
+    CDATA sections, nested at most deepestElement deep, with at most mostAttributes attributes an element
+    and mostAttributeNames names in all, each element closed by its own name. Names are XML's, in any
+    script. Anything else (a document type, a processing instruction after the prolog, a stray "<" or
+    "&", an undefined entity, a reference to no Unicode scalar value, an unterminated construct, a
+    character no name may hold where markup is expected, bytes that are not UTF-8) is refused. What
+    follows the root element is not read.
 
-    The tree it builds holds what restoreFromXml reads and nothing else: the format's elements under
-    their own parents with the format's attributes (the first of repeated ones). Other elements and
-    their contents, other attributes and text are checked and passed over.
+    The tree it builds holds what restoreFromXml reads and nothing else: under a root named
+    "Annotations" whatever the text calls it, the format's elements under their own parents with the
+    format's attributes (the first of repeated ones). Other elements and their contents, other
+    attributes and text are checked and passed over.
 */
 class TextReader
 {
@@ -229,11 +259,7 @@ public:
             if (!readStartTag (depth, selfClosing))
                 return nullptr;
             if (depth == 0)
-            {
-                if (stack[0].tag != Tag::root)
-                    return nullptr;
                 root.reset (stack[0].element);
-            }
             if (selfClosing)
             {
                 if (depth == 0)
@@ -314,16 +340,32 @@ private:
     std::string decoded;
     ValueCache values;
 
-    // The characters of a tag or attribute name (ASCII only here), and those it may start with.
-    static bool isNameChar (char c)
+    // The character at `at` and its length in bytes. The whole text was found to be UTF-8 before it is
+    // read, and names are read from where markup starts, so a sequence is whole and its lead byte says
+    // how long it is.
+    static juce::uint32 characterAt (const char* at, size_t& length)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == ':' || c == '.';
+        const auto* byte = reinterpret_cast<const unsigned char*> (at);
+        if (byte[0] < 0x80)
+        {
+            length = 1;
+            return byte[0];
+        }
+        length = byte[0] < 0xe0 ? 2 : (byte[0] < 0xf0 ? 3 : 4);
+        auto c = (juce::uint32) (byte[0] & (0x7f >> length));
+        for (size_t i = 1; i < length; ++i)
+            c = (c << 6) | (byte[i] & 0x3fu);
+        return c;
     }
 
-    static bool isNameStart (char c)
+    bool nameStartsAt (const char* at) const
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        if (at == end)
+            return false;
+        if ((unsigned char) *at < 0x80)
+            return asciiNameStarts[(size_t) (unsigned char) *at];
+        size_t length;
+        return isNameStart (characterAt (at, length));
     }
 
     static bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -360,7 +402,7 @@ private:
         return (size_t) (end - p) >= prefix.size() && std::memcmp (p, prefix.data(), prefix.size()) == 0;
     }
 
-    bool startsTag() const { return end - p >= 2 && p[0] == '<' && isNameStart (p[1]); }
+    bool startsTag() const { return end - p >= 2 && p[0] == '<' && nameStartsAt (p + 1); }
 
     void skipSpace()
     {
@@ -371,9 +413,18 @@ private:
     std::string_view readName()
     {
         const auto* start = p;
-        while (p != end && isNameChar (*p))
+        while (p != end && (unsigned char) *p < 0x80 && asciiNameChars[(size_t) *p])
             ++p;
+        if (p != end && (unsigned char) *p >= 0x80)
+            readNameBeyondAscii();
         return { start, (size_t) (p - start) };
+    }
+
+    // The rest of a name that goes on past ASCII. Out of line: the loop above is in every tag's path.
+    [[gnu::noinline]] void readNameBeyondAscii()
+    {
+        for (size_t length; p != end && isNameChar (characterAt (p, length));)
+            p += length;
     }
 
     bool skipPast (std::string_view terminator)
@@ -424,9 +475,9 @@ private:
         std::unique_ptr<juce::XmlElement> element;
         if (depth == 0)
         {
-            open.tag = open.name == "Annotations" ? Tag::root : Tag::other;
-            if (open.tag == Tag::root)
-                element = std::make_unique<juce::XmlElement> (tagIdentifier (Tag::root));
+            // The root's name is not read: whatever the text calls it, its records are read.
+            open.tag = Tag::root;
+            element = std::make_unique<juce::XmlElement> (tagIdentifier (Tag::root));
         }
         else
         {
@@ -458,7 +509,7 @@ private:
                 }
                 return true;
             }
-            if (!isNameStart (*p) || attributes == mostAttributes)
+            if (!nameStartsAt (p) || attributes == mostAttributes)
                 return false;
             const auto name = readName();
             // The format's own names are counted in a mask; only others go into the set.
@@ -513,7 +564,7 @@ private:
     }
 
     // At "&": one of the five predefined entities, or "&#digits;" or "&#xhex;" naming a Unicode scalar
-    // value other than zero; appended to `out` when given.
+    // value other than zero, with as many leading zeros as it likes; appended to `out` when given.
     bool readReference (std::string* out)
     {
         ++p;
@@ -523,14 +574,15 @@ private:
             const bool hex = p != end && (*p == 'x' || *p == 'X');
             if (hex)
                 ++p;
-            juce::int64 value = 0;
+            juce::uint32 value = 0;
             int digits = 0;
             for (; p != end && *p != ';'; ++p, ++digits)
             {
                 const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
-                if (digit < 0 || (!hex && digit > 9) || digits == (hex ? 8 : 12))
+                // Past U+10FFFF a reference names nothing, however it goes on.
+                if (digit < 0 || (!hex && digit > 9) || value > 0x10ffff)
                     return false;
-                value = value * (hex ? 16 : 10) + digit;
+                value = value * (hex ? 16u : 10u) + (juce::uint32) digit;
             }
             if (p == end || digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
                 return false;

@@ -8,7 +8,7 @@
 // The families: distinct tag names (each sorting before the last), character and entity references in
 // one attribute and in text, the writer's own text for one long note in Chinese and in Cyrillic, tiny
 // elements, text nodes, meters, records without ids, empty CDATA sections, and strokes at the largest
-// point scale (one long stroke, and many short ones).
+// point scale (one long stroke, strokes of 4,096 points, and many short ones).
 
 #include "annotations/AnnotationModel.h"
 
@@ -94,6 +94,7 @@ enum class Family
     recordsWithoutIds,
     emptyCdata,
     oneLongStrokeAtSixteen,
+    longStrokesAtSixteen,
     shortStrokesAtSixteen,
 };
 
@@ -127,6 +128,8 @@ const char* familyName (Family family)
             return "empty CDATA";
         case Family::oneLongStrokeAtSixteen:
             return "one stroke, point scale 16";
+        case Family::longStrokesAtSixteen:
+            return "strokes of 4,096 points, point scale 16";
         case Family::shortStrokesAtSixteen:
             return "short strokes, point scale 16";
     }
@@ -169,6 +172,23 @@ juce::String tagNamesText (size_t size)
     for (int name = 9999999; text.size() + 30 <= size; --name)
         text += "<t" + std::to_string (name) + "/>";
     return juce::String (text + "</Annotations>");
+}
+
+// Strokes of `points` points each at point scale 16 (points as in the one long stroke), the last one
+// cut short where the size ends.
+juce::String strokesText (int points, size_t size)
+{
+    const std::string open ("<Stroke pointScale=\"8\">"), piece ("<SP freq=\"100\"/><SP freq=\"900\"/>"),
+        close ("</Stroke>"), end ("</Annotations>");
+    std::string text ("<Annotations>");
+    while (text.size() + open.size() + piece.size() + close.size() + end.size() <= size)
+    {
+        text += open;
+        for (int i = 0; i < points / 2 && text.size() + piece.size() + close.size() + end.size() <= size; ++i)
+            text += piece;
+        text += close;
+    }
+    return juce::String (text + end);
 }
 
 juce::String noteText (juce::juce_wchar character, int bytesPerCharacter, size_t size)
@@ -215,6 +235,8 @@ juce::String makeText (Family family, size_t size)
         case Family::oneLongStrokeAtSixteen:
             return repeatedInside ("<Annotations><Stroke pointScale=\"8\">", "<SP freq=\"100\"/><SP freq=\"900\"/>",
                                    "</Stroke></Annotations>", size);
+        case Family::longStrokesAtSixteen:
+            return strokesText (4096, size);
         case Family::shortStrokesAtSixteen:
             return repeatedInside ("<Annotations>",
                                    "<Stroke pointScale=\"8\"><SP freq=\"100\" dB=\"-20\"/><SP freq=\"900\" "
@@ -319,11 +341,11 @@ void BM_Read (benchmark::State& state)
 void families (benchmark::internal::Benchmark* benchmark)
 {
     // Distinct tag names last: JUCE keeps each for the rest of the process.
-    for (const auto family :
-         { Family::plain, Family::attributeCharacterReferences, Family::attributeEntityReferences,
-           Family::textCharacterReferences, Family::chineseNote, Family::cyrillicNote, Family::tinyElements,
-           Family::textNodes, Family::meters, Family::recordsWithoutIds, Family::emptyCdata,
-           Family::oneLongStrokeAtSixteen, Family::shortStrokesAtSixteen, Family::tagNames })
+    for (const auto family : { Family::plain, Family::attributeCharacterReferences, Family::attributeEntityReferences,
+                               Family::textCharacterReferences, Family::chineseNote, Family::cyrillicNote,
+                               Family::tinyElements, Family::textNodes, Family::meters, Family::recordsWithoutIds,
+                               Family::emptyCdata, Family::oneLongStrokeAtSixteen, Family::longStrokesAtSixteen,
+                               Family::shortStrokesAtSixteen, Family::tagNames })
         for (const auto kib : { 512, 1024 })
             benchmark->Args ({ (int64_t) family, kib });
 }

@@ -88,8 +88,8 @@ TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
         { "a byte-order mark before the declaration",
           juce::String::fromUTF8 ("\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!-- saved -->\n<Annotations/>"), true },
         { "a byte-order mark after white space", juce::String::fromUTF8 (" \xef\xbb\xbf<Annotations/>"), false },
-        { "another root", "<NotAnnotations><Measurement freq='100'/></NotAnnotations>", false },
-        { "a root in another case", "<annotations/>", false },
+        { "another root", "<NotAnnotations><Measurement freq='100'/></NotAnnotations>", true },
+        { "a root in another case", "<annotations/>", true },
         { "an end tag of another element", "<Annotations><Band></Stroke></Annotations>", false },
         { "an end tag with space before its bracket", "<Annotations><Band></Band ></Annotations >", true },
         { "declaration and comments",
@@ -116,6 +116,62 @@ TEST (HostileXml, TextsThatWouldEndTheParserAreRefused)
         SCOPED_TRACE (c.name);
         const auto xml = AnnotationModel::parseXml (c.text);
         EXPECT_EQ (xml != nullptr, c.accepted);
+    }
+}
+
+// Well-formed XML is read whatever script its names are in and however many zeros a character
+// reference carries; what XML does not take as a name or a reference stays refused. Each text holds one
+// measurement beside what is tried; its note as read, or null where the text is refused.
+TEST (HostileXml, WellFormedNamesAndReferencesAreRead)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* note;
+    };
+    const Case cases[] = {
+        { "the control", "<Measurement freq='440' note='A'/>", "A" },
+        { "a non-ASCII attribute name", "<Measurement freq=\"440\" \xc3\xa9t\xc3\xa9=\"1\"/>", "" },
+        { "a non-ASCII element name", "<\xc3\x89l\xc3\xa9ment/><Measurement freq='440' note='A'/>", "A" },
+        { "non-ASCII names with end tags and attributes",
+          "<\xc3\x89l\xc3\xa9ment cl\xc3\xa9='x'><\xe6\x95\xb0\xe6\x8d\xae \xe5\x90\x8d='1'/>"
+          "</\xc3\x89l\xc3\xa9ment><Measurement freq='440' \xd0\xb8\xd0\xbc\xd1\x8f='2' note='A'/>",
+          "A" },
+        { "a name beyond the first plane, a middle dot and a combining mark inside names",
+          "<\xf0\x90\x80\x80 a\xc2\xb7"
+          "b='1' \xcf\x89\xcc\x83='2'/><Measurement freq='440' note='A'/>",
+          "A" },
+        { "a decimal reference with leading zeros", "<Measurement freq='440' note='&#0000000000065;'/>", "A" },
+        { "a hexadecimal reference with leading zeros", "<Measurement freq='440' note='&#x00000000000041;'/>", "A" },
+        { "leading zeros in text", "&#000000000000000233;<Measurement freq='440' note='&#x000000e9;'/>", "\xc3\xa9" },
+        { "a name starting with a sign", "<\xc3\x97/><Measurement freq='440' note='A'/>", nullptr },
+        { "an attribute name starting with a middle dot",
+          "<Measurement freq='440' \xc2\xb7"
+          "a='1'/>",
+          nullptr },
+        { "an attribute name starting with a combining mark",
+          "<Measurement freq='440' \xcc\x83"
+          "a='1'/>",
+          nullptr },
+        { "a non-breaking space between attributes", "<Measurement freq='440'\xc2\xa0note='A'/>", nullptr },
+        { "leading zeros before a value beyond Unicode", "<Measurement freq='440' note='&#000001114112;'/>", nullptr },
+        { "leading zeros naming zero", "<Measurement freq='440' note='&#x0000000000000;'/>", nullptr },
+        { "leading zeros before a surrogate", "<Measurement freq='440' note='&#x00000000D800;'/>", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto xml = AnnotationModel::parseXml (juce::String::fromUTF8 ("<Annotations>") +
+                                                    juce::String::fromUTF8 (c.text) + "</Annotations>");
+        EXPECT_EQ (xml != nullptr, c.note != nullptr);
+        if (xml == nullptr || c.note == nullptr)
+            continue;
+        AnnotationModel model;
+        model.restoreFromXml (*xml);
+        ASSERT_EQ (model.measurements.size(), 1);
+        EXPECT_EQ (model.measurements[0]->freq, 440.0f);
+        EXPECT_EQ (model.measurements[0]->note, juce::String::fromUTF8 (c.note));
     }
 }
 
@@ -311,35 +367,43 @@ TEST (HostileXml, StrayChildrenAreTakenAsTheyCome)
     AnnotationModel model;
     annotation_testing::ChangeCounter counter;
     model.listeners.add (&counter);
-    EXPECT_TRUE (model.restoreFromXml (root));
+    model.restoreFromXml (root);
     model.listeners.remove (&counter);
     ASSERT_EQ (model.measurements.size(), 1);
     EXPECT_EQ (model.measurements[0]->freq, 60.0f);
     EXPECT_EQ (counter.calls, 1);
 }
 
-// A tree or text that is not an annotations file (a host's other settings, say) must not replace what
-// the user has: it is refused and nothing changes, nor is anyone told of a change.
-TEST (HostileXml, AnotherRootIsRefusedAndChangesNothing)
+// The root's name is not read: a host may keep the records under a tag of its own, and a tree or text
+// under any root replaces the model's records with its own, notifying once.
+TEST (HostileXml, AnyRootIsReadAsTheAnnotations)
 {
-    AnnotationModel model;
-    model.addMeasurement (std::make_unique<AnnotationModel::Measurement>()).freq = 440.0f;
-    const auto before = annotation_testing::textOf (model);
-    annotation_testing::ChangeCounter counter;
-    model.listeners.add (&counter);
-
-    // XML names are case-sensitive: JUCE's hasTagName is not, and asserts when the case differs.
-    for (const auto* root : { "NotAnnotations", "annotations", "ANNOTATIONS" })
+    for (const auto* root : { "Annotations", "AnalyserAnnotations", "annotations", "ANNOTATIONS", "NotAnnotations",
+                              "\xc3\x89l\xc3\xa9ment" })
     {
-        SCOPED_TRACE (root);
-        juce::XmlElement other (root);
+        const auto name = juce::String::fromUTF8 (root);
+        SCOPED_TRACE (name);
+        juce::XmlElement other (name);
+        other.setAttribute ("layersVisible", 0);
         other.createNewChildElement ("Measurement")->setAttribute ("freq", 60);
-        EXPECT_FALSE (model.restoreFromXml (other));
-        EXPECT_EQ (AnnotationModel::parseXml (other.toString()), nullptr);
+        const auto parsed = AnnotationModel::parseXml (other.toString());
+        EXPECT_NE (parsed, nullptr);
+        for (const auto* tree : { &other, parsed.get() })
+        {
+            if (tree == nullptr)
+                continue;
+            AnnotationModel model;
+            model.addMeasurement (std::make_unique<AnnotationModel::Measurement>()).freq = 440.0f;
+            annotation_testing::ChangeCounter counter;
+            model.listeners.add (&counter);
+            model.restoreFromXml (*tree);
+            model.listeners.remove (&counter);
+            ASSERT_EQ (model.measurements.size(), 1);
+            EXPECT_EQ (model.measurements[0]->freq, 60.0f);
+            EXPECT_FALSE (model.layersVisible);
+            EXPECT_EQ (counter.calls, 1);
+        }
     }
-    model.listeners.remove (&counter);
-    EXPECT_EQ (annotation_testing::textOf (model), before);
-    EXPECT_EQ (counter.calls, 0);
 }
 
 // What the text holds that the format does not read is checked and left out of the tree, so that no

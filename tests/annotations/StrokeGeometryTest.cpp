@@ -97,7 +97,18 @@ TEST (Recompute, CountsFollowThePointScale)
     const Case cases[] = {
         { 40, 0, 3 }, // 2.5 rounds half away from zero
         { 20, 0, 2 }, // 1.25 rounds to 1, raised to the minimum of two
-        { 10, 5, 20 }, { 10, 3, 5 }, { 7, 4, 7 }, { 3, 8, 48 }, { 2, 1, 2 },
+        { 10, 5, 20 },
+        { 10, 3, 5 },
+        { 7, 4, 7 },
+        { 3, 8, 48 },
+        { 2, 1, 2 },
+        // Every stroke of up to 4,096 raw points keeps its full count at every row; longer ones are bounded.
+        { 600, 8, 9600 },
+        { 4096, 8, 65536 },
+        { 4096, 6, 16384 },
+        { 4096, 0, 256 },
+        { 5000, 8, 65536 },
+        { 70000, 8, 70000 },
     };
     for (const auto& c : cases)
     {

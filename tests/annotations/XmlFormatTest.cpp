@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -224,6 +225,101 @@ TEST (XmlFormat, ModificationsNeedABandReadBeforeThem)
     ASSERT_EQ (model.modifications.size(), 1);
     EXPECT_EQ (model.modifications[0]->bandId, model.bands[0]->id);
     EXPECT_EQ (model.modifications[0]->delta, 2.5f);
+}
+
+// A band whose id is replaced (none in the file, or the null uuid) keeps the modifications that named
+// it there, as a band keeps those naming its own id; written and read again they stay linked. A
+// modification naming no band read before it is still dropped.
+TEST (XmlFormat, ABandGivenAFreshIdKeepsItsModifications)
+{
+    const auto id = juce::Uuid().toString();
+    const juce::String null ("00000000000000000000000000000000");
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        float linkedTo; // value1 of the band the modification is kept for, 0 when it is dropped
+    };
+    const Case cases[] = {
+        { "neither has an id", "<Band value1='300'/><Modification delta='2'/>", 300.0f },
+        { "empty ids", "<Band id='' value1='300'/><Modification bandId='' delta='2'/>", 300.0f },
+        { "the null uuid as text", "<Band id='" + null + "' value1='300'/><Modification bandId='" + null + "'/>",
+          300.0f },
+        { "no id, named by the null uuid", "<Band value1='300'/><Modification bandId='" + null + "'/>", 300.0f },
+        { "the null uuid, named by no id", "<Band id='" + null + "' value1='300'/><Modification/>", 300.0f },
+        { "the first of two bands without ids", "<Band value1='300'/><Band value1='400'/><Modification/>", 300.0f },
+        { "the control: an id of its own", "<Band id='" + id + "' value1='300'/><Modification bandId='" + id + "'/>",
+          300.0f },
+        { "a band with an id, a modification without", "<Band id='" + id + "' value1='300'/><Modification/>", 0.0f },
+        { "a modification before its band", "<Modification/><Band value1='300'/>", 0.0f },
+        { "a modification of another band", "<Band value1='300'/><Modification bandId='" + id + "'/>", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AnnotationModel model;
+        model.restoreFromXml (*parsed ("<Annotations>" + c.text + "</Annotations>"));
+        EXPECT_EQ (model.modifications.size(), c.linkedTo > 0.0f ? 1 : 0);
+        for (const auto* band : model.bands)
+            EXPECT_FALSE (band->id.isNull());
+        if (c.linkedTo > 0.0f && model.modifications.size() == 1)
+        {
+            const auto* band = model.findBand (model.modifications[0]->bandId);
+            ASSERT_NE (band, nullptr);
+            EXPECT_EQ (band->value1, c.linkedTo);
+        }
+        const auto text = textOf (model);
+        AnnotationModel again;
+        again.restoreFromXml (*parsed (text));
+        EXPECT_TRUE (sameRecords (model, again));
+        EXPECT_EQ (textOf (again), text);
+    }
+}
+
+// A timeline below 0 is none (-1), in every record that has one: the writer leaves such a timeline out,
+// so one read as it stands would come back as another model. Written, read and written again, the records
+// and the text stay the same.
+TEST (XmlFormat, ATimelineBelowZeroIsNone)
+{
+    const juce::String points ("<SP freq='100' dB='-20'/><SP freq='200' dB='-30'/>");
+    struct Kind
+    {
+        juce::String text; // "%" where the timeline goes
+        std::function<double (const AnnotationModel&)> timeline;
+    };
+    const Kind kinds[] = {
+        { "<Measurement %/>", [] (const AnnotationModel& m) { return m.measurements[0]->timeline; } },
+        { "<Band %/>", [] (const AnnotationModel& m) { return m.bands[0]->timeline; } },
+        { "<Stroke %>" + points + "</Stroke>", [] (const AnnotationModel& m) { return m.strokes[0]->timeline; } },
+        { "<Snapshot %><M/></Snapshot>", [] (const AnnotationModel& m) { return m.snapshots[0]->timeline; } },
+        { "<Snapshot><S %>" + points + "</S></Snapshot>",
+          [] (const AnnotationModel& m) { return m.snapshots[0]->frozenStrokes[0].timeline; } },
+    };
+    struct Case
+    {
+        const char* text;
+        double timeline;
+    };
+    const Case cases[] = {
+        { "-5", -1.0 },     { "-0.5", -1.0 }, { "-1e-6", -1.0 }, { "-1", -1.0 },
+        { "-1e300", -1.0 }, { "0", 0.0 },     { "7.25", 7.25 },  { "1e300", 1.0e300 },
+    };
+    for (const auto& kind : kinds)
+    {
+        for (const auto& c : cases)
+        {
+            const auto element = kind.text.replace ("%", "timeline='" + juce::String (c.text) + "'");
+            SCOPED_TRACE (element);
+            AnnotationModel model;
+            model.restoreFromXml (*parsed ("<Annotations>" + element + "</Annotations>"));
+            EXPECT_EQ (kind.timeline (model), c.timeline);
+            const auto text = textOf (model);
+            AnnotationModel again;
+            again.restoreFromXml (*parsed (text));
+            EXPECT_TRUE (sameRecords (model, again)) << text;
+            EXPECT_EQ (textOf (again), text);
+        }
+    }
 }
 
 TEST (XmlFormat, EmptySnapshotsAreDropped)
@@ -528,7 +624,7 @@ TEST (XmlRoundTrip, EveryTextAndValueTheModelCanHoldReadsBack)
         const auto xml = AnnotationModel::parseXml (text);
         ASSERT_NE (xml, nullptr) << "the writer's text is refused";
         AnnotationModel read;
-        ASSERT_TRUE (read.restoreFromXml (*xml));
+        read.restoreFromXml (*xml);
         EXPECT_EQ (textOf (read), text);
         ASSERT_EQ (read.measurements.size(), model.measurements.size());
         EXPECT_EQ (read.measurements[0]->note, c.readsAs);
@@ -563,7 +659,7 @@ TEST (XmlFormat, FrozenStrokesReadBackAsWritten)
     snapshot.frozenStrokes.push_back (frozen);
 
     AnnotationModel read;
-    ASSERT_TRUE (read.restoreFromXml (*parsed (textOf (model))));
+    read.restoreFromXml (*parsed (textOf (model)));
     ASSERT_EQ (read.snapshots.size(), 1);
     EXPECT_EQ (read.snapshots[0]->frozenStrokes, snapshot.frozenStrokes);
     const auto xml = model.createXml();
@@ -597,7 +693,7 @@ TEST (XmlFormat, ResampledDisplayPointsAreBoundedAndNotWritten)
         size_t displayPoints;
     };
     for (const auto& c :
-         { Case { 2000, 1, (size_t) Stroke::mostResampledPoints }, Case { 20000, 1, 20000 }, Case { 3, 300, 48 } })
+         { Case { 2000, 1, 32000 }, Case { 20000, 1, (size_t) Stroke::mostResampledPoints }, Case { 3, 300, 48 } })
     {
         SCOPED_TRACE (c.points);
         std::string text ("<Annotations>"); // a juce::String measures itself on every append

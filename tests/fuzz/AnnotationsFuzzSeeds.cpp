@@ -83,6 +83,25 @@ int main (int argc, char** argv)
          })
         write (juce::String::fromUTF8 (text));
 
+    // Texts that read to another model once written, or were refused though well-formed XML.
+    for (const auto* text : {
+             "<Annotations><Measurement timeline=\"-5\"/></Annotations>",
+             "<Annotations><Band timeline=\"-0.5\"/><Stroke timeline=\"-1e300\"><SP freq=\"100\"/><SP "
+             "freq=\"900\"/></Stroke></Annotations>",
+             "<Annotations><Measurement freq=\"440\" \xc3\xa9t\xc3\xa9=\"1\"/></Annotations>",
+             "<Annotations><\xc3\x89l\xc3\xa9ment cl\xc3\xa9=\"x\"><\xe6\x95\xb0/></\xc3\x89l\xc3\xa9ment>"
+             "</Annotations>",
+             "<Annotations note=\"&#0000000000065;\">&#x00000000041;</Annotations>",
+             "<AnalyserAnnotations layersVisible=\"0\"><Measurement freq=\"100\"/></AnalyserAnnotations>",
+             "<annotations/>",
+             "<Annotations><Band/><Modification delta=\"2\"/><Band id=\"00000000000000000000000000000000\"/>"
+             "<Modification bandId=\"\"/></Annotations>",
+         })
+        write (juce::String::fromUTF8 (text));
+    // A stroke whose 600 raw points read to 9,600 display points at the largest scale.
+    write (repeated ("<Annotations><Stroke pointScale=\"8\">", "<SP dB=\"1\"/><SP dB=\"7\"/>",
+                     "</Stroke></Annotations>", 300));
+
     juce::String dictionary;
     for (const auto* word : { "Annotations",
                               "Measurement",
@@ -152,6 +171,8 @@ int main (int argc, char** argv)
                               "&quot;",
                               "&apos;",
                               "\\xef\\xbb\\xbf", // written as the escape
+                              "\\xc3\\xa9",
+                              "&#0000",
                               "/>",
                               "</" })
         dictionary << "\"" << juce::String (word).replace ("\"", "\\\"") << "\"\n";
