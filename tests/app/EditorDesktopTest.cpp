@@ -165,6 +165,7 @@ TEST (EditorDesktop, ALateWindowManagersCloseButtonAsksAndEachAnswerDoesWhatItSa
                     break;
             }
             EXPECT_EQ (session.process.waitForExit(), 0);
+            EXPECT_TRUE (session.process.xErrors().isEmpty()) << session.process.xErrors().joinIntoString ("\n");
         }
         EXPECT_EQ (savedRootChildren (session.file), c.childrenSaved);
     }
@@ -361,6 +362,8 @@ TEST (EditorDesktop, TheWindowIsDrawnFromItsFirstPictureToItsLast)
             }
         }
         EXPECT_EQ (process.waitForExit(), 0);
+        // No X request reached a window already gone: the workspace's OpenGL window went after its GLX one.
+        EXPECT_TRUE (process.xErrors().isEmpty()) << process.xErrors().joinIntoString ("\n");
     }
 }
 } // namespace kestrovane::testing
