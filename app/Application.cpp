@@ -34,6 +34,17 @@ void MainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+int MainWindow::getDesktopWindowStyleFlags() const
+{
+    // JUCE marks a window resizable only where the desktop resizes borderless windows, never on X11, and the
+    // native window's Motif hints then left the resize function out: the window manager offered neither
+    // resizing nor maximising. With the native title bar the window manager's frame is the resizer.
+    auto flags = juce::DocumentWindow::getDesktopWindowStyleFlags();
+    if (isResizable())
+        flags |= juce::ComponentPeer::windowIsResizable;
+    return flags;
+}
+
 MainComponent& MainWindow::getMainComponent()
 {
     return *static_cast<MainComponent*> (getContentComponent());

@@ -20,6 +20,8 @@ public:
     explicit MainWindow (const juce::File& settingsFile = {});
 
     void closeButtonPressed() override;
+    // JUCE's flags, and resizable while the window is.
+    int getDesktopWindowStyleFlags() const override;
     MainComponent& getMainComponent();
 };
 

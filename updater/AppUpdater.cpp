@@ -268,13 +268,7 @@ struct AppUpdater::Impl
     {
         const auto guard = owner.unsavedDocumentGuard;
         if (!guard)
-        {
-            enter (Stage::idle);
-            const juce::String text = "The unsaved-document guard is no longer available.";
-            if (parent != nullptr)
-                ask (messageBox (text, true), nullptr);
-            return setStatus (text);
-        }
+            return showMessage ("The unsaved-document guard is no longer available.", true);
 
         enter (Stage::awaitingPermission);
         const auto cycle = generation;
@@ -400,12 +394,17 @@ struct AppUpdater::Impl
         return box;
     }
 
+    // The box's words stand in the status while it is open and go with it, unless the updater has said
+    // something since: otherwise they stayed there long after the box, until some other action replaced them.
     void showMessage (const juce::String& text, bool isError)
     {
         enter (Stage::idle);
-        if (parent != nullptr)
-            ask (messageBox (text, isError), nullptr);
         setStatus (text);
+        if (parent != nullptr)
+            ask (messageBox (text, isError), [updater = self(), said = statusesSaid] (int) {
+                if (auto* live = updater.get(); live != nullptr && live->impl->statusesSaid == said)
+                    live->impl->setStatus ({});
+            });
     }
 
     void ask (const UpdateBox& box, std::function<void (int)> answer)
@@ -418,6 +417,7 @@ struct AppUpdater::Impl
 
     void setStatus (const juce::String& text)
     {
+        ++statusesSaid;
         // A copy, in case the owner replaces the hook while it runs.
         const auto hook = owner.onStatus;
         if (hook)
@@ -434,6 +434,7 @@ struct AppUpdater::Impl
     bool checkByUser = false;
     Stage stage = Stage::idle;
     juce::int64 generation = 0;
+    juce::int64 statusesSaid = 0; // by setStatus, so that a closed box knows whether its words are the last
     juce::String configurationMessage;
     bool configurationFault = false; // the feed root is set but refused
 };

@@ -66,7 +66,7 @@ public:
     bool stopForQuit();
 
     // Every status text; an empty one takes the last one back (the check that said it has ended without a
-    // result of its own to show). May stay empty.
+    // result of its own to show, or the box that said it was closed). May stay empty.
     std::function<void (const juce::String&)> onStatus;
     // Asked before installing, with proceed: the owner calls proceed (once is enough, from any thread)
     // when the user may go on after saving or discarding, or drops it when the user cancelled. Without it

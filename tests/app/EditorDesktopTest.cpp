@@ -25,6 +25,13 @@ juce::String property (const juce::String& window, const juce::String& name)
     return text;
 }
 
+juce::String rootProperty (const juce::String& name)
+{
+    juce::String text;
+    runCommand ({ "xprop", "-root", name }, &text);
+    return text;
+}
+
 // The appearance the editor starts in, kept in the maker-wide settings.
 void startIn (const UserHome& user, const juce::String& mode)
 {
@@ -33,6 +40,60 @@ void startIn (const UserHome& user, const juce::String& mode)
     ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE "
                                            "name=\"kestrovane.themeMode\" val=\"" +
                                            mode + "\"/></PROPERTIES>\n"));
+}
+
+// The numbers of a property as xprop prints them ("NAME(TYPE) = 1, 2, 3"), in order.
+juce::Array<juce::int64> numbers (const juce::String& text)
+{
+    juce::Array<juce::int64> values;
+    for (const auto& token : juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("=", false, false), ",", ""))
+        values.add (token.trim().startsWith ("0x") ? token.trim().substring (2).getHexValue64()
+                                                   : token.trim().getLargeIntValue());
+    return values;
+}
+
+// The window with the window manager's frame around it, on the screen.
+juce::Rectangle<int> frameGeometry (const juce::String& window)
+{
+    const auto extents = numbers (property (window, "_NET_FRAME_EXTENTS")); // left, right, top, bottom
+    const auto client = windowGeometry (window);
+    if (extents.size() != 4)
+        return client;
+    return client.withTrimmedLeft ((int) -extents[0])
+        .withTrimmedRight ((int) -extents[1])
+        .withTrimmedTop ((int) -extents[2])
+        .withTrimmedBottom ((int) -extents[3]);
+}
+
+// A person's drag on the screen, holding a mouse button and, if given, a key, in steps the window manager sees as
+// motion.
+void drag (juce::Point<int> from, juce::Point<int> to, int button, const juce::String& key = {})
+{
+    const auto moveTo = [] (juce::Point<int> p) {
+        runCommand ({ "xdotool", "mousemove", juce::String (p.x), juce::String (p.y) });
+        juce::Thread::sleep (40);
+    };
+    moveTo (from);
+    if (key.isNotEmpty())
+        runCommand ({ "xdotool", "keydown", key });
+    runCommand ({ "xdotool", "mousedown", juce::String (button) });
+    // A pixel first: fluxbox starts a drag of its frame at the first motion, and counts from there.
+    moveTo (from + juce::Point<int> (1, 1));
+    for (int step = 1; step <= 10; ++step)
+        moveTo (from + (to - from) * step / 10);
+    juce::Thread::sleep (200);
+    runCommand ({ "xdotool", "mouseup", juce::String (button) });
+    if (key.isNotEmpty())
+        runCommand ({ "xdotool", "keyup", key });
+}
+
+// The window's size after a drag that should have made it this size. The managers differ by a pixel or two: fluxbox
+// counts from the drag's first motion and takes its frame's 1 px border from what the pointer moved.
+void expectSizeAfterDrag (const juce::String& window, int width, int height)
+{
+    const auto size = windowGeometry (window);
+    EXPECT_NEAR (size.getWidth(), width, 3) << size.toString();
+    EXPECT_NEAR (size.getHeight(), height, 3) << size.toString();
 }
 
 struct LateManager
@@ -104,6 +165,7 @@ TEST (EditorDesktop, ALateWindowManagersCloseButtonAsksAndEachAnswerDoesWhatItSa
                     break;
             }
             EXPECT_EQ (session.process.waitForExit(), 0);
+            EXPECT_TRUE (session.process.xErrors().isEmpty()) << session.process.xErrors().joinIntoString ("\n");
         }
         EXPECT_EQ (savedRootChildren (session.file), c.childrenSaved);
     }
@@ -145,6 +207,89 @@ TEST (EditorDesktop, TheWindowManagerKeepsTheWindowAtLeast960By720)
 
     process.signal (SIGTERM);
     EXPECT_EQ (process.waitForExit(), 0);
+}
+
+// The person at the desktop sizes the window through its window manager, within the window's limits: by Alt and a
+// right-drag, by the frame's corner, and by maximising it and taking that back. Under openbox, and fluxbox, which
+// also reads what the window's Motif hints allow.
+TEST (EditorDesktop, TheUserResizesAndMaximisesTheWindowWithinItsLimits)
+{
+    struct Case
+    {
+        const char* manager;
+        const char* appearance;
+        bool listsMaximising; // fluxbox lists it only for a window without a maximum size, and maximises it anyway
+    };
+    const Case cases[] = { { "openbox", "light", true }, { "fluxbox", "dark", false } };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (c.manager) + "-" + c.appearance;
+        SCOPED_TRACE (name);
+        FreshDisplay display;
+        ASSERT_TRUE (display.isRunning());
+        UserHome user;
+        ASSERT_NO_FATAL_FAILURE (startIn (user, c.appearance));
+        ASSERT_TRUE (display.startWindowManager (user.home(), c.manager));
+        EditorProcess process (editor, {}, user);
+        const auto window = process.findWindow ("Untitled - Kestrovane");
+        ASSERT_TRUE (window.isNotEmpty());
+        ASSERT_TRUE (waitUntil (
+            [&] {
+                return windowGeometry (window).getWidth() == 1200 &&
+                       numbers (property (window, "_NET_FRAME_EXTENTS")).size() == 4;
+            },
+            15000));
+
+        // What the window allows, and what the manager then offers.
+        const auto motif = numbers (property (window, "_MOTIF_WM_HINTS")); // flags, functions, decorations, ...
+        ASSERT_GE (motif.size(), 2);
+        EXPECT_EQ (motif[1] & 0x3e, 0x3e)
+            << "resize, move, minimise, maximise, close: " << property (window, "_MOTIF_WM_HINTS");
+        const auto actions = property (window, "_NET_WM_ALLOWED_ACTIONS");
+        EXPECT_TRUE (actions.contains ("_NET_WM_ACTION_RESIZE")) << actions;
+        for (const auto* action : { "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT" })
+            EXPECT_EQ (actions.contains (action), c.listsMaximising) << action << " in " << actions;
+
+        // Alt and a right-drag from near the bottom-right corner grows it, and far back shrinks it to no less than
+        // 960 by 720.
+        const auto start = windowGeometry (window);
+        const auto grip = start.getBottomRight() - juce::Point<int> (60, 60);
+        drag (grip, grip + juce::Point<int> (120, 60), 3, "alt");
+        EXPECT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() > 1200; }, 5000));
+        expectSizeAfterDrag (window, 1320, 860);
+        drag (grip + juce::Point<int> (120, 60), grip - juce::Point<int> (500, 400), 3, "alt");
+        EXPECT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() < 1200; }, 5000));
+        EXPECT_EQ (windowGeometry (window).withZeroOrigin(), juce::Rectangle<int> (960, 720))
+            << windowGeometry (window).toString();
+
+        // The frame's bottom-right corner: the window's corner resizer under a native title bar.
+        const auto corner = frameGeometry (window).getBottomRight() - juce::Point<int> (2, 2);
+        drag (corner, corner + juce::Point<int> (100, 50), 1);
+        EXPECT_TRUE (waitUntil ([&] { return windowGeometry (window).getWidth() > 960; }, 5000));
+        expectSizeAfterDrag (window, 1060, 770);
+        juce::Thread::sleep (500);
+        EXPECT_TRUE (saveWindowShot (window, "editor-resized-" + name + ".png"));
+
+        // Maximised, its frame fills the screen; taken back, it is where it was, at the size it had.
+        const auto before = windowGeometry (window);
+        ASSERT_EQ (runCommand ({ "wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz" }), 0);
+        EXPECT_TRUE (waitUntil (
+            [&] { return property (window, "_NET_WM_STATE").contains ("_NET_WM_STATE_MAXIMIZED_HORZ"); }, 5000))
+            << property (window, "_NET_WM_STATE");
+        const auto area = numbers (rootProperty ("_NET_WORKAREA"));
+        ASSERT_GE (area.size(), 4);
+        const juce::Rectangle<int> workArea ((int) area[0], (int) area[1], (int) area[2], (int) area[3]);
+        EXPECT_TRUE (waitUntil ([&] { return frameGeometry (window) == workArea; }, 5000))
+            << frameGeometry (window).toString() << " in " << workArea.toString();
+        juce::Thread::sleep (500);
+        EXPECT_TRUE (saveWindowShot (window, "editor-maximised-" + name + ".png"));
+        ASSERT_EQ (runCommand ({ "wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz" }), 0);
+        EXPECT_TRUE (waitUntil ([&] { return windowGeometry (window) == before; }, 5000))
+            << windowGeometry (window).toString() << ", before " << before.toString();
+
+        process.signal (SIGTERM);
+        EXPECT_EQ (process.waitForExit(), 0);
+    }
 }
 
 // From the moment the window is shown it is drawn in the appearance's colours: each picture the screen shows of
@@ -217,6 +362,8 @@ TEST (EditorDesktop, TheWindowIsDrawnFromItsFirstPictureToItsLast)
             }
         }
         EXPECT_EQ (process.waitForExit(), 0);
+        // No X request reached a window already gone: the workspace's OpenGL window went after its GLX one.
+        EXPECT_TRUE (process.xErrors().isEmpty()) << process.xErrors().joinIntoString ("\n");
     }
 }
 } // namespace kestrovane::testing

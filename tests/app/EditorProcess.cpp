@@ -198,6 +198,15 @@ void EditorProcess::typeInTerminal (const char* bytes)
         (void) !::write (terminal, bytes, std::strlen (bytes));
 }
 
+juce::StringArray EditorProcess::xErrors() const
+{
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (output()))
+        if (line.contains ("X returned"))
+            lines.add (line);
+    return lines;
+}
+
 void EditorProcess::signal (int number)
 {
     if (isRunning())

@@ -54,6 +54,9 @@ public:
     void signal (int number);
     // What it printed, when not started in a terminal.
     juce::String output() const { return log.loadFileAsString(); }
+    // The lines of that output that report an X error: JUCE's debug build prints each one its handler is given
+    // ("ERROR: X returned ..."), an optimised build none at all.
+    juce::StringArray xErrors() const;
 
     // The editor's visible top-level window with this title prefix, as xdotool finds it by process id, or "".
     juce::String findWindow (const juce::String& titlePrefix = "", int timeoutMs = 30000);

@@ -141,6 +141,8 @@ TEST (EditorUpdate, ChecksOffersDownloadsInstallsAndRestartsIntoTheNewBuild)
         }
     }
     EXPECT_EQ (editor.waitForExit (installMs), 0);
+    EXPECT_TRUE (editor.xErrors().isEmpty())
+        << "as it quit for the restart: " << editor.xErrors().joinIntoString ("\n");
     juce::String restarted;
     ASSERT_TRUE (waitUntil (
         [&] {

@@ -111,10 +111,12 @@ bool FreshDisplay::paintRoot (juce::uint32 rgb)
     return true;
 }
 
-bool FreshDisplay::startWindowManager (const juce::File& home)
+bool FreshDisplay::startWindowManager (const juce::File& home, const juce::String& manager)
 {
-    managerPid = spawn ({ "openbox", "--sm-disable" },
-                        { "DISPLAY=" + name.toStdString(), "HOME=" + home.getFullPathName().toStdString() });
+    std::vector<std::string> command { manager.toStdString() };
+    if (manager == "openbox")
+        command.push_back ("--sm-disable");
+    managerPid = spawn (command, { "DISPLAY=" + name.toStdString(), "HOME=" + home.getFullPathName().toStdString() });
     if (managerPid <= 0)
         return false;
     auto* display = XOpenDisplay (name.toRawUTF8());

@@ -20,9 +20,9 @@ public:
     // told apart from black or white that a window shows.
     bool paintRoot (juce::uint32 rgb);
 
-    // Starts openbox on it (with the user's home, so no other settings are read) and waits until it
-    // manages windows; stopped with the display, or before.
-    bool startWindowManager (const juce::File& home);
+    // Starts a window manager on it, openbox unless named (with the user's home, so no other settings are
+    // read), and waits until it manages windows; stopped with the display, or before.
+    bool startWindowManager (const juce::File& home, const juce::String& manager = "openbox");
     void stopWindowManager();
 
     juce::String name;
