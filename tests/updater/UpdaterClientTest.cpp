@@ -333,13 +333,15 @@ TEST (ManifestParsing, ReadsEveryField)
 // false) must still read as their own texts.
 TEST (ManifestParsing, FormatsReadAsJuceGivesTheirTexts)
 {
-    const juce::String list = R"([3, 3, "3", 1, true, 1, 0, false, 0.0, -0.0, 1e-300, 2e-300, 2e-300, "zip", "zip", 3])";
+    const juce::String list =
+        R"([3, 3, "3", 1, true, 1, 0, false, 0.0, -0.0, 1e-300, 2e-300, 2e-300, "zip", "zip", 3])";
     juce::StringArray expected;
     const auto parsed = juce::JSON::parse (list);
     for (const auto& format : *parsed.getArray())
         expected.add (format.toString());
 
-    const auto info = UpdaterClient::parseManifest (manifestWith (release + R"(, "formats": )" + list), "linux", "0.1.3");
+    const auto info =
+        UpdaterClient::parseManifest (manifestWith (release + R"(, "formats": )" + list), "linux", "0.1.3");
     EXPECT_EQ (info.error, "");
     EXPECT_EQ (info.formats, expected);
 }
