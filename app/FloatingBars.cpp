@@ -114,12 +114,21 @@ void HintBar::setHints (const juce::StringArray& newHints)
 
 int HintBar::getIdealWidth() const
 {
-    if (hints.isEmpty())
-        return 0;
-    auto width = textWidth (separator) * (float) (hints.size() - 1);
+    return measure().barWidth (hints.size());
+}
+
+HintWidths HintBar::measure() const
+{
+    HintWidths widths;
+    widths.separator = textWidth (separator);
     for (const auto& hint : hints)
-        width += textWidth (hint);
-    return juce::roundToInt (width) + 28;
+        widths.chips.add (textWidth (hint));
+    return widths;
+}
+
+juce::StringArray HintBar::getShownHints() const
+{
+    return juce::StringArray (hints.begin(), fitHints (measure(), getWidth()).count);
 }
 
 void HintBar::paint (juce::Graphics& g)
@@ -135,7 +144,8 @@ void HintBar::paint (juce::Graphics& g)
                     juce::Justification::centredLeft, true);
         x += textWidth (text);
     };
-    for (int i = 0; i < hints.size(); ++i)
+    const auto shown = fitHints (measure(), getWidth()).count;
+    for (int i = 0; i < shown; ++i)
     {
         if (i > 0)
             drawRun (separator, strong.withMultipliedAlpha (0.3f));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HintFit.h"
 #include "kit/LedToolButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,7 +59,8 @@ private:
 };
 
 // The pill with the current tool's control hints in one line. It never takes mouse clicks; from the first
-// setHints on it is visible exactly when it has hints.
+// setHints on it is visible exactly when it has hints. It shows the leading hints that fit its width (fitHints):
+// all of them at its ideal width.
 class HintBar : public juce::Component
 {
 public:
@@ -70,6 +72,10 @@ public:
     const juce::StringArray& getHints() const noexcept { return hints; }
     // 0 without hints; else the laid-out width of the hints and separators in the 12 px font, rounded, + 28.
     int getIdealWidth() const;
+    // The hints' and the separator's laid-out widths in the 12 px font.
+    HintWidths measure() const;
+    // The leading hints the bar shows at its width.
+    juce::StringArray getShownHints() const;
 
     void paint (juce::Graphics&) override;
 

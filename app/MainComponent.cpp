@@ -265,7 +265,8 @@ void MainComponent::Impl::layout()
     in.height = owner.getHeight();
     in.progress = slide.progress;
     in.toolbarThickness = Theme::toolbarHeight();
-    in.hintIdealWidth = hintBar.getIdealWidth();
+    in.hints = hintBar.measure();
+    in.doneBarShown = doneBar.isVisible();
     in.railPreferredLength = sidebarRail.preferredLength();
     in.topMargin = WorkspaceView::getTopMargin();
     in.compact = compact;

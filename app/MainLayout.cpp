@@ -1,5 +1,7 @@
 #include "app/MainLayout.h"
 
+#include <limits>
+
 namespace kestrovane
 {
 namespace
@@ -40,7 +42,9 @@ MainLayout computeMainLayout (const MainLayoutInput& in)
     l.doneBar = { x2 - 98, h - 56, 84, 42 };
     l.breadcrumbSpan = { l.editBar.getRight() + barGap,
                          juce::jmax (l.editBar.getRight() + barGap, l.viewBar.getX() - barGap) };
-    l.hintBar = { w1 + 14, h - 56, juce::jmax (0, in.hintIdealWidth), 42 };
+    const auto hints = fitHintBar (in.hints, w1 + 14, l.doneBar, in.doneBarShown);
+    l.hintBar = { w1 + 14, h - 56, hints.width, 42 };
+    l.hintChips = hints.count;
     // Wide enough for most sentences on one line, narrow enough to read them at a glance.
     const auto statusWidth = juce::jlimit (0, 720, x2 - 14 - (w1 + 14));
     l.statusLine = { w1 + 14, h - 62 - StatusLine::areaHeight, statusWidth, StatusLine::areaHeight };
@@ -54,5 +58,12 @@ MainLayout computeMainLayout (const MainLayoutInput& in)
     }
     l.dialogs = { 0, 0, w, h };
     return l;
+}
+
+HintFit fitHintBar (const HintWidths& hints, int x, juce::Rectangle<int> doneBar, bool doneBarShown)
+{
+    // Nothing may be drawn over the done bar's pill: the hint bar ends where it starts.
+    const auto room = doneBarShown ? doneBar.getX() - x : std::numeric_limits<int>::max();
+    return fitHints (hints, room);
 }
 } // namespace kestrovane

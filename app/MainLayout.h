@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HintFit.h"
 #include "app/StatusLine.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -14,7 +15,8 @@ struct MainLayoutInput
     bool compact = false; // the owner is narrower than MainLayout::compactBelow
     float progress = 1.0f; // the sidebar's slide, 0 closed to 1 open
     int toolbarThickness = 36;
-    int hintIdealWidth = 0;
+    HintWidths hints; // the hint bar's chips
+    bool doneBarShown = false;
     int railPreferredLength = 0;
     int topMargin = 0;
 };
@@ -35,6 +37,7 @@ struct MainLayout
     juce::Rectangle<int> panel;
     juce::Rectangle<int> leftToolbar, rightToolbar;
     juce::Rectangle<int> editBar, viewBar, doneBar, hintBar;
+    int hintChips = 0; // how many of the hint bar's leading chips show
     // Above the hint bar, between the toolbars: the area the status line's pill may use.
     juce::Rectangle<int> statusLine;
     juce::Range<int> breadcrumbSpan; // between the edit and view bars, which share the depth-path bar's height
@@ -44,6 +47,9 @@ struct MainLayout
 };
 
 // Pure: the layout of the main component for that input.
-
 MainLayout computeMainLayout (const MainLayoutInput& input);
+
+// The hint bar at x on the done bar's row: every chip, or, where it would run into the shown done bar, only the
+// leading chips that end before that bar (fitHints).
+HintFit fitHintBar (const HintWidths& hints, int x, juce::Rectangle<int> doneBar, bool doneBarShown);
 } // namespace kestrovane

@@ -1,6 +1,7 @@
 #include "app/AppIcons.h"
 #include "app/AppStyle.h"
 #include "app/MainComponentImpl.h"
+#include "app/MainLayout.h"
 #include "kit/Icons.h"
 
 namespace kestrovane
@@ -134,17 +135,19 @@ void MainComponent::Impl::syncToolButtons()
         tool == 0 && (selection.kind == Selection::Kind::axis || selection.kind == Selection::Kind::edge ||
                       (selection.kind == Selection::Kind::inflexion && selection.id != document.workspaceId));
     const auto placing = tool >= 1 && tool <= 3;
+    const auto doneBarWasShown = doneBar.isVisible();
     doneBar.doneButton.setVisible (placing);
     doneBar.trashButton.setVisible (deletable);
     doneBar.setVisible (placing || deletable);
 
     const auto hints = workspaceView.getControlHints();
-    if (hints != hintBar.getHints())
-    {
+    const auto hintsChanged = hints != hintBar.getHints();
+    if (hintsChanged)
         hintBar.setHints (hints);
-        if (hintBar.isVisible())
-            hintBar.setSize (juce::jmax (0, hintBar.getIdealWidth()), 42);
-    }
+    // The bar is fitted again to new hints, and when the done bar comes or goes beside it.
+    if (hintBar.isVisible() && (hintsChanged || doneBar.isVisible() != doneBarWasShown))
+        hintBar.setSize (fitHintBar (hintBar.measure(), hintBar.getX(), doneBar.getBounds(), doneBar.isVisible()).width,
+                         42);
 
     commandManager.commandStatusChanged();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kestrovane
 {
 namespace
@@ -15,7 +17,9 @@ MainLayout layoutAt (int width, int height, float progress, int hintWidth = 300,
     in.height = height;
     in.compact = width < MainLayout::compactBelow;
     in.progress = progress;
-    in.hintIdealWidth = hintWidth;
+    // One chip that makes a bar of that width; none for a width without text.
+    if (hintWidth > HintWidths::ends)
+        in.hints.chips = { (float) (hintWidth - HintWidths::ends) };
     in.railPreferredLength = railLength;
     return computeMainLayout (in);
 }
@@ -94,6 +98,99 @@ TEST (MainLayout, Extremes)
     // A rail longer than the height starts at the top; a hint bar without hints has no width.
     EXPECT_EQ (layoutAt (700, 100, 1.0f, 0, 200).rail.getY(), 0);
     EXPECT_EQ (layoutAt (1200, 800, 1.0f, -5).hintBar.getWidth(), 0);
+}
+
+TEST (HintFit, TheLeadingChipsThatFitTheRoom)
+{
+    // Bars of 1, 2 and 3 chips: 60 + 28 = 88; round (24.3 + 160.6) + 28 = 213; round (48.6 + 240.6) + 28 = 317.
+    const HintWidths widths { { 60.4f, 100.2f, 80.0f }, 24.3f };
+    struct Case
+    {
+        int room, count, width;
+    };
+    const Case cases[] = {
+        { std::numeric_limits<int>::max(), 3, 317 },
+        { 317, 3, 317 },
+        { 316, 2, 213 },
+        { 213, 2, 213 },
+        { 212, 1, 88 },
+        { 88, 1, 88 },
+        // Not even the first whole: it alone, shortened to the room, while some text can show.
+        { 87, 1, 87 },
+        { 29, 1, 29 },
+        { 28, 0, 0 },
+        { 0, 0, 0 },
+        { -40, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.room);
+        const auto fit = fitHints (widths, c.room);
+        EXPECT_EQ (fit.count, c.count);
+        EXPECT_EQ (fit.width, c.width);
+    }
+    EXPECT_EQ (widths.barWidth (3), 317);
+    EXPECT_EQ (widths.barWidth (0), 0);
+    EXPECT_EQ (fitHints ({}, 500).width, 0);
+}
+
+// The six chips of a selected child (as the 12 px font measures them here: a bar of 577 px) beside the done bar
+// with its trash button, which starts 470 px left of the window's right edge less the hint bar's x: the bar keeps
+// every chip from 1047 px and drops its last ones below, so that it always ends where the done bar starts.
+TEST (MainLayout, TheHintBarGivesWayToTheDoneBarOnlyWhereTheyWouldMeet)
+{
+    HintWidths child { { 59.43f, 85.38f, 65.64f, 57.23f, 97.70f, 100.66f }, 16.58f };
+    const auto layout = [&] (int width, float progress, bool doneShown) {
+        MainLayoutInput in;
+        in.width = width;
+        in.height = 720;
+        in.compact = width < MainLayout::compactBelow;
+        in.progress = progress;
+        in.hints = child;
+        in.doneBarShown = doneShown;
+        return computeMainLayout (in);
+    };
+    struct Case
+    {
+        int width;
+        float progress;
+        bool doneShown;
+        int chips, barWidth;
+    };
+    const Case cases[] = {
+        { 960, 1.0f, true, 5, 460 },
+        { 1000, 1.0f, true, 5, 460 },
+        { 1040, 1.0f, true, 5, 460 },
+        { 1046, 1.0f, true, 5, 460 },
+        { 1047, 1.0f, true, 6, 577 },
+        { 1200, 1.0f, true, 6, 577 },
+        { 2400, 1.0f, true, 6, 577 },
+        // No done bar, or the sidebar closed: nothing to meet.
+        { 960, 1.0f, false, 6, 577 },
+        { 960, 0.0f, true, 6, 577 },
+        // Narrower than the window allows: more chips go, then the first is shortened, then none is left.
+        { 900, 1.0f, true, 4, 345 },
+        { 768, 1.0f, true, 3, 272 },
+        { 767, 1.0f, true, 6, 577 },
+        { 240, 1.0f, true, 1, 56 },
+        { 200, 1.0f, true, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + (c.progress > 0.0f ? " open" : " closed") +
+                      (c.doneShown ? " with the done bar" : ""));
+        const auto l = layout (c.width, c.progress, c.doneShown);
+        EXPECT_EQ (l.hintChips, c.chips);
+        EXPECT_EQ (l.hintBar, R (50, 640, c.barWidth, 42));
+    }
+
+    for (int width = 960; width <= 2400; ++width)
+        for (const auto progress : { 0.0f, 0.37f, 1.0f })
+        {
+            const auto l = layout (width, progress, true);
+            ASSERT_LE (l.hintBar.getRight(), l.doneBar.getX()) << width << " " << progress;
+            ASSERT_GE (l.hintChips, 5) << width << " " << progress;
+        }
 }
 
 // The status line's area sits above the bottom bars and between the toolbars, clear of every bar and of the
