@@ -1,5 +1,6 @@
 #include "updater/ManifestJson.h"
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,11 +10,77 @@ namespace orv
 {
 namespace
 {
-constexpr int maxIntegerDigits = 18;
-constexpr int maxExponentDigits = 9;
-
 struct Refused
 {};
+
+/*  The runs of digits of a number, outside strings, as JUCE's parser gathers them: its integer part in a
+    64-bit integer (JSONParser::parseNumber, even where a fraction or an exponent follows); a fraction in
+    nothing; an exponent in an int (CharacterFunctions::readDoubleValue), to which 1 is added when the
+    integer part has a 19th significant digit, the first it leaves out of the digits it keeps. Leading zeros
+    add nothing to either. A run is told by what comes before it: a dot for a fraction, an e or E, alone or
+    with a sign, for an exponent. The parser starts a number only after a colon, a comma, a bracket, a
+    minus sign or a blank, so an integer part is never taken for either.
+*/
+class NumberLimits
+{
+public:
+    // The next digit of a run; false where the parser's integer would overflow.
+    bool take (juce::juce_wchar digit, juce::juce_wchar last, juce::juce_wchar before)
+    {
+        if (!inRun)
+            start (last, before);
+        if (kind == Kind::fraction || (significant == 0 && digit == '0'))
+            return true;
+        const auto isInteger = kind == Kind::integer;
+        // A 20th significant digit is past any 64-bit integer, an 11th past any int.
+        if (++significant > (isInteger ? 19 : 10))
+            return false;
+        value = value * 10 + (juce::uint64) (digit - '0');
+        if (isInteger)
+        {
+            extraExponent = significant > 18 ? 1 : 0;
+            return value <= (juce::uint64) std::numeric_limits<juce::int64>::max();
+        }
+        const auto added = kind == Kind::positiveExponent ? extraExponent : 0;
+        return value <= (juce::uint64) (std::numeric_limits<int>::max() - added);
+    }
+
+    void end() { inRun = false; }
+
+private:
+    enum class Kind
+    {
+        integer,
+        fraction,
+        positiveExponent,
+        negativeExponent
+    };
+
+    void start (juce::juce_wchar last, juce::juce_wchar before)
+    {
+        const auto isExponent = [] (juce::juce_wchar c) { return c == 'e' || c == 'E'; };
+        if (last == '.')
+            kind = Kind::fraction;
+        else if (isExponent (last) || (last == '+' && isExponent (before)))
+            kind = Kind::positiveExponent;
+        else if (last == '-' && isExponent (before))
+            kind = Kind::negativeExponent;
+        else
+            kind = Kind::integer;
+        if (kind == Kind::integer)
+            extraExponent = 0;
+        inRun = true;
+        significant = 0;
+        value = 0;
+    }
+
+    bool inRun = false;
+    Kind kind = Kind::integer;
+    int significant = 0;
+    juce::uint64 value = 0;
+    // Of the last integer part, which the exponent that follows it belongs to.
+    int extraExponent = 0;
+};
 
 /*  Reads JSON step for step as juce::JSON::parse does (JSONParser in juce_JSON.cpp), so that it refuses
     what JUCE's parser refuses and gives the values JUCE's would, but of every object it keeps only the
@@ -338,28 +405,31 @@ std::optional<juce::String> manifestTextFrom (const void* data, size_t size)
 
 bool isWithinJsonParserLimits (const juce::String& text)
 {
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    // JUCE's parser reads nothing of a text that opens otherwise.
+    if (*p != '{' && *p != '[')
+        return true;
+
     // Tells strings from the rest the way JUCE's parser does: either quote opens a string, a backslash
     // escapes the next character. Wherever the two would disagree the parser stops with an error before
     // it goes deeper or reads further digits, so what is counted here is never below what it meets.
-    // A number's leading digits are gathered before it is known whether a fraction follows, so a run of
-    // 19 is refused even there.
     int depth = 0;
-    int digits = 0;
-    bool exponentDigits = false;
     juce::juce_wchar before = 0, last = 0;
     juce::juce_wchar quote = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    NumberLimits number;
+    while (!p.isEmpty())
     {
         const auto c = p.getAndAdvance();
         // iswdigit, which JUCE's isDigit asks, is true of these ten alone.
-        digits = quote == 0 && c >= '0' && c <= '9' ? digits + 1 : 0;
-        if (digits == 1)
+        if (quote == 0 && c >= '0' && c <= '9')
         {
-            const auto isExponent = [] (juce::juce_wchar x) { return x == 'e' || x == 'E'; };
-            exponentDigits = isExponent (last) || ((last == '+' || last == '-') && isExponent (before));
+            if (!number.take (c, last, before))
+                return false;
         }
-        if (digits > (exponentDigits ? maxExponentDigits : maxIntegerDigits))
-            return false;
+        else
+        {
+            number.end();
+        }
         before = std::exchange (last, c);
         if (quote != 0)
         {
@@ -390,7 +460,9 @@ bool isWithinJsonParserLimits (const juce::String& text)
         }
         else if (c == ']' || c == '}')
         {
-            --depth;
+            // The value read ends here: the parser reads nothing after it.
+            if (--depth == 0)
+                return true;
         }
     }
     return true;

@@ -15,10 +15,12 @@ constexpr int maxManifestDepth = 64;
 std::optional<juce::String> manifestTextFrom (const void* data, size_t size);
 
 // Whether juce::JSON::parse can be given text without undefined behaviour. Its parser recurses once per
-// level of nesting without a bound (so no more than maxManifestDepth), gathers a number's leading digits
-// in a 64-bit integer and an exponent's in an int (so no run of more than 18 digits outside strings, nor
-// 9 in an exponent), and takes whatever follows a minus sign, after blanks, for a digit (so a digit must).
-// One pass over the text; nothing is parsed.
+// level of nesting without a bound (so no more than maxManifestDepth), gathers a number's integer part in
+// a 64-bit integer and its exponent in an int (so an integer part may reach 9223372036854775807 and an
+// exponent 2147483647, either of either sign, but a positive exponent only 2147483646 behind 19
+// significant digits, as the 19th adds 1 to it), and takes whatever follows a minus sign, after blanks,
+// for a digit (so a digit must). Any other number is taken, however long its fraction. Only the top-level
+// value is looked at, as the parser reads nothing after it. One pass over the text; nothing is parsed.
 bool isWithinJsonParserLimits (const juce::String& text);
 
 /*  What juce::JSON::parse reads from text, with only the members named in names kept in each object; or

@@ -62,7 +62,7 @@ std::optional<juce::int64> readSize (const juce::var& entry)
         const auto size = static_cast<juce::int64> (value);
         return size >= 0 ? std::optional (size) : std::nullopt;
     }
-    // The parser has refused anything longer than 18 digits, so the value fits.
+    // At most 18 digits, so the value fits a 64-bit integer.
     const auto text = value.isString() ? value.toString() : juce::String();
     if (text.isEmpty() || text.length() > 18 || !text.containsOnly ("0123456789"))
         return std::nullopt;

@@ -2,7 +2,7 @@
 // memory: the strict validation with extraction of a 256 MiB executable, stored and deflated, and the
 // digest of the staged file. "peak MiB" is how far the process's peak resident memory rose during the
 // timed runs. Also the pass that checks a manifest against the limits of JUCE's JSON parser beside
-// juce::JSON::parse alone, on a 1 MiB manifest.
+// juce::JSON::parse alone, on a 1 MiB manifest of platform entries and on one of numbers.
 
 #include "updater/Staging.h"
 #include "updater/UpdateArchive.h"
@@ -227,9 +227,22 @@ juce::String largeManifest()
     return "{ \"product\": \"kestrovane\", \"platforms\": { " + entries + " } }";
 }
 
+// A megabyte of numbers JUCE's parser reads: integers of 17 digits and fractions with exponents, where the
+// limits follow each digit.
+juce::String numbersManifest()
+{
+    juce::MemoryOutputStream out;
+    out << "{ \"product\": \"kestrovane\", \"n\": [0";
+    for (int i = 0; out.getDataSize() < 1024 * 1024; ++i)
+        out << ", 17344800000000" << (100 + i % 900) << ", 3.1415926535" << i << "e-12";
+    out << "] }";
+    return out.toString();
+}
+
 void BM_ManifestJson (benchmark::State& state)
 {
-    const auto text = largeManifest();
+    const auto numbers = state.range (1) != 0;
+    const auto text = numbers ? numbersManifest() : largeManifest();
     const auto counted = state.range (0) != 0;
     for (auto _ : state)
     {
@@ -239,8 +252,14 @@ void BM_ManifestJson (benchmark::State& state)
             benchmark::DoNotOptimize (juce::JSON::parse (text));
     }
     state.SetBytesProcessed (state.iterations() * text.getNumBytesAsUTF8());
-    state.SetLabel (counted ? "the parser's limits checked alone" : "juce::JSON::parse alone");
+    state.SetLabel (std::string (counted ? "the parser's limits checked alone" : "juce::JSON::parse alone") +
+                    (numbers ? ", numbers" : ""));
 }
-BENCHMARK (BM_ManifestJson)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ManifestJson)
+    ->Args ({ 0, 0 })
+    ->Args ({ 1, 0 })
+    ->Args ({ 0, 1 })
+    ->Args ({ 1, 1 })
+    ->Unit (benchmark::kMillisecond);
 } // namespace
 } // namespace kestrovane

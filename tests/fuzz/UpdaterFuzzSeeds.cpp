@@ -58,6 +58,21 @@ const char* const manifests[] = {
     R"({"a":-"999999999999999999"})",
     R"({"a":-"99999999999999999999"})",
     R"({"a":- '99999999999999999999'})",
+    // Numbers up to where JUCE's parser overflows, read: integer parts of 17 to 19 digits and more with
+    // leading zeros, long fractions, exponents of 10 digits and more; then one past each, refused.
+    R"({ "platforms": { "windows": { "version": "0.2.0", "size": 1734480000000000000 } },
+ "formats": [12345678901234567, 123456789012345678, 9223372036854775807, -9223372036854775807,
+ 00000000000000000000009223372036854775807] })",
+    R"({ "formats": [0.0000000000000000001, 3.141592653589793238462643383279, 9223372036854775807.5,
+ -0.00000000000000000000000000000000000000000000000000000000000000000000000000000001] })",
+    R"({ "formats": [1e0000000005, 1e2147483647, 1E+2147483647, 1e-2147483647, 999999999999999999e2147483647,
+ 1000000000000000000e2147483646, 9223372036854775807e-2147483647, 0.5e2147483647] })",
+    R"({ "formats": [9223372036854775808] })",
+    R"({ "formats": [-9223372036854775808] })",
+    R"({ "formats": [123456789012345678901.5] })",
+    R"({ "formats": [1e2147483648] })",
+    R"({ "formats": [1E-21474836470] })",
+    R"({ "formats": [1000000000000000000e2147483647] })",
 };
 
 // A release behind many members that nothing reads, as the check once took seconds over: distinct names
@@ -121,9 +136,28 @@ int main (int argc, char** argv)
         write (manifestFolder.getChildFile ("manifest-" + juce::String (index++)), manifest, std::strlen (manifest));
     for (const auto& manifest : manyNames())
         write (manifestFolder.getChildFile ("manifest-" + juce::String (index++)), manifest.data(), manifest.size());
-    dictionary (manifestFolder,
-                { "\\\"product\\\"", "\\\"kind\\\"", "\\\"platforms\\\"", "\\\"windows\\\"", "\\\"linux\\\"",
-                  "\\\"version\\\"", "\\\"url\\\"", "\\\"sha256\\\"", "\\\"size\\\"", "\\\"formats\\\"",
-                  "\\\"installer\\\"", "\\\"notes_url\\\"", "https://", "-rc", "\\\\u0000" });
+    dictionary (manifestFolder, { "\\\"product\\\"",
+                                  "\\\"kind\\\"",
+                                  "\\\"platforms\\\"",
+                                  "\\\"windows\\\"",
+                                  "\\\"linux\\\"",
+                                  "\\\"version\\\"",
+                                  "\\\"url\\\"",
+                                  "\\\"sha256\\\"",
+                                  "\\\"size\\\"",
+                                  "\\\"formats\\\"",
+                                  "\\\"installer\\\"",
+                                  "\\\"notes_url\\\"",
+                                  "https://",
+                                  "-rc",
+                                  "\\\\u0000",
+                                  "9223372036854775807",
+                                  "9223372036854775808",
+                                  "2147483647",
+                                  "2147483648",
+                                  "0000000000",
+                                  "e+",
+                                  "E-",
+                                  ".0000000000" });
     return 0;
 }

@@ -400,6 +400,12 @@ TEST_F (UpdateFlow, FailedChecksShowABoxOnlyWhenTheUserAsked)
     };
     const juce::String entry =
         R"("version": "0.2.0", "url": ")" + release.url + R"(", "sha256": ")" + release.sha256 + "\"";
+    // Numbers as long as JUCE's parser reads them, in members that nothing reads.
+    const auto withNumbers = [] (const juce::String& manifest) {
+        return R"({ "published": 1734480000000000000, "checks": [-9223372036854775807, 0.0000000000000000001,
+                    3.141592653589793238462643383279, 1e0000000005],)" +
+               manifest.substring (1);
+    };
     const Case cases[] = {
         { "no server", {}, "Could not connect securely to the update server.", false },
         { "another kind", manifestFor (release).replace ("\"app\"", "\"plugin\""),
@@ -418,6 +424,8 @@ TEST_F (UpdateFlow, FailedChecksShowABoxOnlyWhenTheUserAsked)
         { "a plain HTTP artifact", with ([] (Release& r) { r.url = r.url.replace ("https:", "http:"); }), releaseRule,
           true },
         { "a size above 1 GiB", with ([] (Release& r) { r.size = 1073741825; }), releaseRule, true },
+        { "a size of 19 digits beside long numbers",
+          withNumbers (with ([] (Release& r) { r.size = 1734480000000000000LL; })), releaseRule, true },
     };
     for (const auto userInitiated : { false, true })
         for (const auto& c : cases)
@@ -452,13 +460,20 @@ TEST_F (UpdateFlow, FailedChecksShowABoxOnlyWhenTheUserAsked)
             setFeedRoot (server->url ("/files/" + feed.getFileName()));
         }
 
-    // The size limit itself is allowed.
-    publishManifest (with ([] (Release& r) { r.size = 1073741824; }));
-    writeSetting ("lastCheckTimeMs", "");
-    asked.clear();
-    start();
-    ASSERT_TRUE (boxes (1));
-    EXPECT_EQ (asked[0].box.message, offerText);
+    // The size limit itself is allowed, and so are long numbers that nothing reads.
+    for (const auto& manifest :
+         { with ([] (Release& r) { r.size = 1073741824; }), withNumbers (manifestFor (release)) })
+    {
+        SCOPED_TRACE (manifest);
+        publishManifest (manifest);
+        writeSetting ("lastCheckTimeMs", "");
+        asked.clear();
+        start();
+        ASSERT_TRUE (boxes (1));
+        EXPECT_EQ (asked[0].box.message, offerText);
+        asked[0].answer (0);
+        updater.reset();
+    }
 }
 
 TEST_F (UpdateFlow, InstallDownloadsAsksTheGuardArmsAndRestarts)

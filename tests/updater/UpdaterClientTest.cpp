@@ -113,7 +113,7 @@ TEST (ManifestParsing, RefusalsNameTheirReason)
         { "size beyond any integer", manifestWith (release + R"(, "size": 1e30)"),
           "Update manifest has an invalid size" },
         // Found by the manifest fuzzer: JUCE's parser overflows a 64-bit integer on the digits.
-        { "a number of 19 digits", manifestWith (release + R"(, "size": 1111111111111111111)"),
+        { "a number past a 64-bit integer", manifestWith (release + R"(, "size": 9223372036854775808)"),
           "Could not parse the update manifest" },
         { "a fraction behind 20 digits", manifestWith (release + R"(, "formats": [11111111111111111111.5])"),
           "Could not parse the update manifest" },
@@ -199,6 +199,100 @@ TEST (ManifestParsing, AMinusSignIsFollowedByADigit)
     // A release read as 39 bytes.
     EXPECT_EQ (UpdaterClient::parseManifest (manifestWith (release + R"(, "size": -,1)"), "linux", "0.1.3").error,
                "Could not parse the update manifest");
+}
+
+TEST (ManifestParsing, NumbersAreRefusedOnlyWhereJucesParserOverflows)
+{
+    // JUCE's parser gathers a number's integer part in a 64-bit integer, whatever follows it, and hands a
+    // fraction or an exponent to its double reader, which gathers the exponent's digits in an int and adds 1
+    // to a positive one for a 19th significant digit of the integer part. Each number stands in a member
+    // kept, inside an array of a member nothing reads, and in a manifest's members that nothing reads.
+    struct Case
+    {
+        juce::String number;
+        bool read;
+    };
+    const Case cases[] = {
+        { "1734480000000000000", true }, // a timestamp in nanoseconds
+        { "9223372036854775807", true },
+        { "9223372036854775808", false },
+        { "9999999999999999999", false },
+        { "-9223372036854775807", true },
+        { "-9223372036854775808", false },
+        { "- 9223372036854775808", false },
+        { "12345678901234567", true },
+        { "123456789012345678901", false },
+        { "00000000000000000000009223372036854775807", true }, // leading zeros gather nothing
+        { "-00000000000000000000009223372036854775808", false },
+        { "9223372036854775807.5", true },
+        { "9223372036854775808.5", false },
+        { "92233720368547758070e-1", false },
+        { "0.0000000000000000001", true },
+        { "3.141592653589793238462643383279", true },
+        { "-0." + juce::String::repeatedString ("0", 300) + "1", true },
+        { "1." + juce::String::repeatedString ("9", 1000), true },
+        { "1e0000000005", true },
+        { "1e2147483647", true },
+        { "1E+2147483647", true },
+        { "1e2147483648", false },
+        { "1e+2147483648", false },
+        { "1e-2147483647", true },
+        { "1e-2147483648", false },
+        { "1e21474836470", false },
+        { "1e" + juce::String::repeatedString ("0", 40) + "2147483647", true },
+        { "1e" + juce::String::repeatedString ("0", 40) + "2147483648", false },
+        { "999999999999999999e2147483647", true }, // 18 significant digits: nothing added
+        { "1000000000000000000e2147483646", true },
+        { "1000000000000000000e2147483647", false },
+        { "0001000000000000000000e2147483647", false },
+        { "9223372036854775807.5E2147483647", false },
+        { "9223372036854775807e-2147483647", true },
+        { "9223372036854775807e-2147483648", false },
+        { "0.5e2147483647", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.number.substring (0, 60));
+        for (const auto& text : { "{\"a\": " + c.number + "}", "{\"x\": [0, " + c.number + ", 0]}" })
+        {
+            SCOPED_TRACE (text.substring (0, 8));
+            EXPECT_EQ (orv::isWithinJsonParserLimits (text), c.read);
+            const auto read = orv::parseManifestJson (text, { "a" });
+            EXPECT_EQ (read.has_value(), c.read);
+            if (read)
+            {
+                // JUCE's own parser runs only on what is read, as beyond that it has undefined behaviour.
+                const auto expected = kestrovane::testing::juceReading (text, { "a" });
+                ASSERT_TRUE (expected.has_value());
+                EXPECT_TRUE (kestrovane::testing::sameValue (*read, *expected))
+                    << juce::JSON::toString (*read, true) << " beside " << juce::JSON::toString (*expected, true);
+            }
+        }
+        const auto manifest =
+            manifestWith (release + R"(, "checks": [)" + c.number + "]", R"( "published": )" + c.number + ",");
+        const auto info = UpdaterClient::parseManifest (manifest, "linux", "0.1.3");
+        EXPECT_EQ (info.error, c.read ? juce::String() : juce::String ("Could not parse the update manifest"));
+        EXPECT_EQ (info.available, c.read);
+    }
+}
+
+TEST (ManifestParsing, NothingAfterTheValueIsJudged)
+{
+    // JUCE's parser reads one object or array and stops, and reads nothing of a text that opens otherwise.
+    const juce::String beyond = "99999999999999999999 1e2147483648 -x " + nested (orv::maxManifestDepth + 1);
+    for (const auto& text : { manifestWith (release) + " " + beyond, "[1]" + beyond, "5 " + beyond, beyond })
+    {
+        SCOPED_TRACE (text.substring (0, 20));
+        EXPECT_TRUE (orv::isWithinJsonParserLimits (text));
+        const auto read = orv::parseManifestJson (text, { "a" });
+        const auto expected = kestrovane::testing::juceReading (text, { "a" });
+        EXPECT_EQ (read.has_value(), expected.has_value());
+        if (read && expected)
+        {
+            EXPECT_TRUE (kestrovane::testing::sameValue (*read, *expected));
+        }
+    }
+    EXPECT_EQ (UpdaterClient::parseManifest (manifestWith (release) + beyond, "linux", "0.1.3").error, "");
 }
 
 TEST (ManifestParsing, ReadsWhatJucesParserReads)
@@ -495,6 +589,9 @@ TEST (ManifestParsing, ASizeIsAWholeNumberOfBytes)
         { "false", "false", -1 },
         { "null", "null", 0 }, // JUCE reads null as void: no size
         { "negative", "-1", -1 },
+        { "19 digits", "1734480000000000000", 1734480000000000000LL },
+        { "the largest 64-bit integer", "9223372036854775807", 9223372036854775807LL },
+        { "the most negative integer read", "-9223372036854775807", -1 },
     };
     for (const auto& c : cases)
     {
