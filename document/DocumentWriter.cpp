@@ -1,5 +1,6 @@
 #include "document/DocumentWriter.h"
 
+#include "document/AxisLookup.h"
 #include "document/DocumentFileAccess.h"
 #include "document/DocumentKeys.h"
 #include "document/IdTable.h"
@@ -246,6 +247,15 @@ template <typename Visit> void walkSubtree (const Document::State& state, const 
     }
 }
 
+// Whether the child is free, or exactly on the point of its axis position on an axis of the parent.
+bool isOnItsAxisPoint (const Document::Node& parent, const Document::Node& child, AxisLookup& axes)
+{
+    if (child.axisId.isEmpty())
+        return true;
+    const auto* axis = axes.find (parent, child.axisId);
+    return axis == nullptr || axis->pointAt (child.axisPosition) == child.position;
+}
+
 // A node in the order it is written, with the axis position it is written with.
 struct WrittenNode
 {
@@ -259,9 +269,10 @@ std::vector<WrittenNode> nodesToWrite (const Document::State& state, const juce:
 {
     std::vector<WrittenNode> written;
     std::unordered_set<const Document::Node*> offPoint; // parents of such children
+    AxisLookup axes;
     walkSubtree (state, rootId, [&] (const Document::Node& node, const Document::Node* parent) {
         written.push_back ({ &node, node.axisPosition });
-        if (parent != nullptr && !isOnItsAxisPoint (*parent, node))
+        if (parent != nullptr && !isOnItsAxisPoint (*parent, node, axes))
             offPoint.insert (parent);
     });
     if (offPoint.empty())

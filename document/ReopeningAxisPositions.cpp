@@ -82,14 +82,6 @@ std::optional<Step> stepAway (const std::vector<Child>& children, size_t moving,
 }
 } // namespace
 
-bool isOnItsAxisPoint (const Document::Node& parent, const Document::Node& child)
-{
-    if (child.axisId.isEmpty())
-        return true;
-    const auto* axis = parent.findAxis (child.axisId);
-    return axis == nullptr || axis->pointAt (child.axisPosition) == child.position;
-}
-
 std::vector<std::pair<size_t, double>> reopeningAxisPositions (const Document::Node& parent,
                                                                std::span<const Document::Node* const> nodes)
 {

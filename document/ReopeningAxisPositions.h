@@ -28,7 +28,4 @@ namespace kestrovane
 */
 std::vector<std::pair<size_t, double>> reopeningAxisPositions (const Document::Node& parent,
                                                                std::span<const Document::Node* const> children);
-
-// Whether the child is free, or exactly on the point of its axis position on an axis of the parent.
-bool isOnItsAxisPoint (const Document::Node& parent, const Document::Node& child);
 } // namespace kestrovane
