@@ -10,6 +10,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <stdexcept>
 
 namespace kestrovane::testing
 {
@@ -40,8 +41,8 @@ public:
         root.id = "root";
         root.radius = workspaceRadius;
         root.properties.name = "n";
-        root.axes.reserve (maxAxes);
         nodes.push_back (root);
+        nodes.back().axes.reserve (maxAxes);
     }
 
     double uniform (double low, double high) { return std::uniform_real_distribution<double> (low, high) (random); }
@@ -97,7 +98,10 @@ public:
         axis.id = "a" + juce::String (++count);
         axis.direction = direction;
         axis.properties.name = "n";
-        return nodes[parent].axes.emplace_back (axis);
+        auto& axes = nodes[parent].axes;
+        if (axes.size() == axes.capacity())
+            throw std::logic_error ("a generated node has more axes than its reserved room");
+        return axes.emplace_back (axis);
     }
 
     // A random direction not parallel to any axis of the node yet.
@@ -135,7 +139,6 @@ public:
         node.position = position;
         node.radius = radius;
         node.properties.name = "n";
-        node.axes.reserve (maxAxes);
         if (axis != nullptr)
         {
             node.axisId = axis->id;
@@ -143,6 +146,8 @@ public:
         }
         nodes[parent].children.push_back (node.id);
         nodes.push_back (node);
+        // Reserved here, on the held node, since a copied vector keeps none of its room.
+        nodes.back().axes.reserve (maxAxes);
         return nodes.size() - 1;
     }
 
