@@ -526,7 +526,10 @@ TEST (FileFlows, AVersionOneDocumentThatCannotReopenIsSavedNowhere)
             EXPECT_EQ (impl.recentFiles.getAllFilenames(), recent);
         }
         EXPECT_EQ (target.existsAsFile(), existed);
-        EXPECT_EQ (bytesOf (target), before);
+        if (existed)
+        {
+            EXPECT_EQ (bytesOf (target), before);
+        }
         folder.deleteRecursively();
     }
 }
