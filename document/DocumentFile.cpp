@@ -11,12 +11,27 @@ namespace kestrovane
 {
 namespace
 {
+const char* const cannotReopen =
+    "Inflexions that touch in this older document would overlap when reopened; move them apart and save again.";
+
 size_t sizeOf (const std::vector<std::string>& pieces)
 {
     size_t size = 0;
     for (const auto& piece : pieces)
         size += piece.size();
     return size;
+}
+
+bool reopens (const std::vector<std::string>& pieces)
+{
+    std::string text;
+    text.reserve (sizeOf (pieces));
+    for (const auto& piece : pieces)
+        text += piece;
+    juce::String rootId;
+    Document::NodeMap nodes;
+    std::optional<DocumentView> view;
+    return readDocumentBytes (text.data(), text.size(), rootId, nodes, &view).wasOk();
 }
 } // namespace
 
@@ -30,12 +45,19 @@ juce::Result Document::save (const juce::File& target, const juce::String& subtr
     if (view.has_value() && !isValidView (*view, state.nodes, savedRootId))
         view.reset();
 
-    auto pieces = writeDocumentPieces (state, savedRootId, view, JsonLayout::multiLine);
+    // Children read from a version 1 file may stand where no copy could reopen: nothing is written then.
+    const auto nodes = nodesToWrite (state, savedRootId);
+    if (!nodes.has_value())
+        return juce::Result::fail (cannotReopen);
+    auto pieces = writeDocumentPieces (*nodes, savedRootId, view, JsonLayout::multiLine);
     // The reader takes any layout, so a document that loaded from a compact file saves to one.
     if (sizeOf (pieces) > maxDocumentBytes)
-        pieces = writeDocumentPieces (state, savedRootId, view, JsonLayout::compact);
+        pieces = writeDocumentPieces (*nodes, savedRootId, view, JsonLayout::compact);
     if (sizeOf (pieces) > maxDocumentBytes)
         return juce::Result::fail ("The document exceeds the 64 MiB file limit.");
+    // A copy written with axis positions chosen for it is read back before it replaces anything.
+    if (nodes->offPoint && !reopens (pieces))
+        return juce::Result::fail (cannotReopen);
 
     std::vector<std::string_view> text (pieces.begin(), pieces.end());
     if (auto written = replaceFileContent (target, text); written.failed())

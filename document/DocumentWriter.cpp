@@ -1,5 +1,6 @@
 #include "document/DocumentWriter.h"
 
+#include "document/AxisLookup.h"
 #include "document/DocumentFileAccess.h"
 #include "document/DocumentKeys.h"
 #include "document/IdTable.h"
@@ -246,41 +247,40 @@ template <typename Visit> void walkSubtree (const Document::State& state, const 
     }
 }
 
-// A node in the order it is written, with the axis position it is written with.
-struct WrittenNode
+// Whether the child is free, or exactly on the point of its axis position on an axis of the parent.
+bool isOnItsAxisPoint (const Document::Node& parent, const Document::Node& child, AxisLookup& axes)
 {
-    const Document::Node* node;
-    double axisPosition;
-};
+    if (child.axisId.isEmpty())
+        return true;
+    const auto* axis = axes.find (parent, child.axisId);
+    return axis == nullptr || axis->pointAt (child.axisPosition) == child.position;
+}
 
-// The subtree in the order of walkSubtree. A child read from a version 1 file, whose position may
-// lie off its axis point, gets the axis position its copy reopens with clear of its siblings.
-std::vector<WrittenNode> nodesToWrite (const Document::State& state, const juce::String& rootId)
+// The subtree in the order of walkSubtree with the nodes' own axis positions, and the parents of
+// children off their axis points (read from a version 1 file), in the order met.
+WrittenNodes nodesAsHeld (const Document::State& state, const juce::String& rootId, AxisLookup& axes,
+                          std::vector<const Document::Node*>& offPointParents)
 {
-    std::vector<WrittenNode> written;
-    std::unordered_set<const Document::Node*> offPoint; // parents of such children
+    WrittenNodes written;
+    std::unordered_set<const Document::Node*> met;
     walkSubtree (state, rootId, [&] (const Document::Node& node, const Document::Node* parent) {
-        written.push_back ({ &node, node.axisPosition });
-        if (parent != nullptr && !isOnItsAxisPoint (*parent, node))
-            offPoint.insert (parent);
+        written.nodes.push_back ({ &node, node.axisPosition });
+        if (parent != nullptr && !isOnItsAxisPoint (*parent, node, axes) && met.insert (parent).second)
+            offPointParents.push_back (parent);
     });
-    if (offPoint.empty())
-        return written;
-
-    std::unordered_map<const Document::Node*, size_t> place;
-    for (size_t i = 0; i < written.size(); ++i)
-        place.emplace (written[i].node, i);
-    for (const auto* parent : offPoint)
-    {
-        std::vector<const Document::Node*> children;
-        for (const auto& id : parent->children)
-            children.push_back (state.nodes.find (id));
-        if (std::find (children.begin(), children.end(), nullptr) != children.end())
-            continue;
-        for (const auto& [index, axisPosition] : reopeningAxisPositions (*parent, children))
-            written[place.at (children[index])].axisPosition = axisPosition;
-    }
+    written.offPoint = !offPointParents.empty();
     return written;
+}
+
+// What the text writers that have no way to fail write: where no axis positions make the copy
+// reopen, the children's own.
+WrittenNodes nodesOrAsHeld (const Document::State& state, const juce::String& rootId)
+{
+    if (auto nodes = nodesToWrite (state, rootId))
+        return std::move (*nodes);
+    AxisLookup axes;
+    std::vector<const Document::Node*> offPointParents;
+    return nodesAsHeld (state, rootId, axes, offPointParents);
 }
 
 bool isChildOf (const Document::NodeMap& nodes, const juce::String& id, const juce::String& parentId)
@@ -316,6 +316,35 @@ bool isAtOrBelow (const Document::NodeMap& nodes, const juce::String& id, const 
     return false;
 }
 } // namespace
+
+std::optional<WrittenNodes> nodesToWrite (const Document::State& state, const juce::String& rootId)
+{
+    AxisLookup axes;
+    std::vector<const Document::Node*> offPointParents;
+    auto written = nodesAsHeld (state, rootId, axes, offPointParents);
+    if (offPointParents.empty())
+        return written;
+
+    std::unordered_map<const Document::Node*, size_t> place;
+    for (size_t i = 0; i < written.nodes.size(); ++i)
+        place.emplace (written.nodes[i].node, i);
+    auto tries = reopeningTriesPerSave;
+    std::vector<const Document::Node*> children;
+    for (const auto* parent : offPointParents)
+    {
+        children.clear();
+        for (const auto& id : parent->children)
+            children.push_back (state.nodes.find (id));
+        if (std::find (children.begin(), children.end(), nullptr) != children.end())
+            continue;
+        const auto changed = reopeningAxisPositions (*parent, children, axes, tries);
+        if (!changed.has_value())
+            return std::nullopt;
+        for (const auto& [index, axisPosition] : *changed)
+            written.nodes[place.at (children[index])].axisPosition = axisPosition;
+    }
+    return written;
+}
 
 const char* selectionKindName (Selection::Kind kind)
 {
@@ -396,7 +425,7 @@ juce::var writeDocumentJson (const Document::State& state, const juce::String& r
 {
     const auto& k = documentKeys();
     juce::Array<juce::var> nodes;
-    for (const auto& [node, axisPosition] : nodesToWrite (state, rootId))
+    for (const auto& [node, axisPosition] : nodesOrAsHeld (state, rootId).nodes)
         nodes.add (nodeToVar (*node, node->id == rootId, axisPosition));
 
     auto* object = new juce::DynamicObject();
@@ -410,11 +439,11 @@ juce::var writeDocumentJson (const Document::State& state, const juce::String& r
     return result;
 }
 
-std::vector<std::string> writeDocumentPieces (const Document::State& state, const juce::String& rootId,
+std::vector<std::string> writeDocumentPieces (const WrittenNodes& written, const juce::String& rootId,
                                               const std::optional<DocumentView>& view, JsonLayout layout,
                                               size_t nodesPerPiece)
 {
-    const auto inOrder = nodesToWrite (state, rootId);
+    const auto& inOrder = written.nodes;
 
     // One piece per part of the nodes, each written by a writer that goes on where the one before
     // it stops: inside the document object and its array of nodes.
@@ -471,7 +500,7 @@ std::vector<std::string> writeDocumentPieces (const Document::State& state, cons
 std::string writeDocumentText (const Document::State& state, const juce::String& rootId,
                                const std::optional<DocumentView>& view, JsonLayout layout, size_t nodesPerPiece)
 {
-    const auto pieces = writeDocumentPieces (state, rootId, view, layout, nodesPerPiece);
+    const auto pieces = writeDocumentPieces (nodesOrAsHeld (state, rootId), rootId, view, layout, nodesPerPiece);
     size_t size = 0;
     for (const auto& piece : pieces)
         size += piece.size();

@@ -12,11 +12,30 @@ namespace kestrovane
 // The largest document file, in bytes (64 MiB).
 constexpr size_t maxDocumentBytes = 67108864;
 
-/*  The document object of the file (version 3): the node `rootId` and its subtree, written
-    depth first in pre-order with children in list order, the saved root written as a root
-    (empty parent, axis and mirror, zero position and axis position), then the view if given.
-    A child whose position is not exactly its axis point (one read from a version 1 file) may be
-    written with another axis position, so that the file reopens (reopeningAxisPositions).
+// A node as the file lists it, with the axis position it is written with.
+struct WrittenNode
+{
+    const Document::Node* node;
+    double axisPosition;
+};
+
+struct WrittenNodes
+{
+    std::vector<WrittenNode> nodes;
+    bool offPoint = false; // some attached child's position is not its axis point
+};
+
+/*  The node `rootId` and its subtree in the order the file lists them, depth first in pre-order
+    with children in list order, each with its own axis position; except that the children of a
+    node where one stands off its axis point (only a child read from a version 1 file can) get the
+    axis positions with which the copy reopens clear of each other (reopeningAxisPositions).
+    Nothing when there are none. Each attached child's axis is found in constant time.
+*/
+std::optional<WrittenNodes> nodesToWrite (const Document::State& state, const juce::String& rootId);
+
+/*  The document object of the file (version 3): the nodes that nodesToWrite gives, the saved root
+    written as a root (empty parent, axis and mirror, zero position and axis position), then the
+    view if given. Where no axis positions make the copy reopen, with the children's own.
 */
 juce::var writeDocumentJson (const Document::State& state, const juce::String& rootId,
                              const std::optional<DocumentView>& view);
@@ -24,15 +43,15 @@ juce::var writeDocumentJson (const Document::State& state, const juce::String& r
 // From this many nodes on, a document's text is written in parts, one on each of a few threads.
 constexpr size_t nodesPerTextPiece = 25000;
 
-/*  The file's text of the document object writeDocumentJson gives, written straight from the
-    records, as pieces to be written one after the other: a large document's nodes are written in
-    parts of at least `nodesPerPiece` nodes each, on up to four threads, which only read the state.
+/*  The file's text of the document object of those nodes, written straight from the records, as
+    pieces to be written one after the other: a large document's nodes are written in parts of at
+    least `nodesPerPiece` nodes each, on up to four threads, which only read the records.
 */
-std::vector<std::string> writeDocumentPieces (const Document::State& state, const juce::String& rootId,
+std::vector<std::string> writeDocumentPieces (const WrittenNodes& nodes, const juce::String& rootId,
                                               const std::optional<DocumentView>& view,
                                               JsonLayout layout = JsonLayout::multiLine,
                                               size_t nodesPerPiece = nodesPerTextPiece);
-// The same text in one piece.
+// The text of writeDocumentJson in one piece.
 std::string writeDocumentText (const Document::State& state, const juce::String& rootId,
                                const std::optional<DocumentView>& view, JsonLayout layout = JsonLayout::multiLine,
                                size_t nodesPerPiece = nodesPerTextPiece);

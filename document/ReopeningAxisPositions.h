@@ -1,7 +1,9 @@
 #pragma once
 
+#include "document/AxisLookup.h"
 #include "document/Document.h"
 
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -12,23 +14,25 @@ namespace kestrovane
 
     The reader of a current file puts each attached child exactly on the point of its axis
     position and tests overlaps there. A child read from a version 1 file keeps its position as
-    written, up to 1e-5 from that point, and was tested there: written with its own axis position,
-    it could reopen overlapping a sibling that it only touched, or stood clear of.
+    written, up to the reader's 1e-5 from that point, and was tested there: written with its own
+    axis position, it could reopen overlapping a sibling that it only touched.
 
-    Where `children` (the records of the parent's children, in its order) would reopen
-    overlapping, each attached child without a mirror whose position is no axis point is given
-    the axis position whose point lies nearest its position. Pairs that rounding then leaves
-    overlapping are moved apart along their axes, one of the two a few units in the last place at
-    a time, each child one way only and never as far as 1e-5 from its position or out of the ball.
-    Returns the index and axis position of each child that needs another one than its own:
-    nothing when the children reopen clear of each other as they are, or when no such moves make
-    them: where a sphere that may not move (a free one, a mirror) or the end of an axis holds a
-    chain of touching ones, or where a position lies off its axis line, towards a sibling, by more
-    than rounding.
+    `children` are the records of the parent's children, in its order. Where they would reopen
+    clear of each other with their own axis positions, nothing changes. Otherwise the children
+    that would reopen overlapping, with the siblings that stand near them, are given axis
+    positions whose points lie less than 1e-5 from each one's position, inside the ball and clear
+    of every sibling: a search of each child's room along its axis in both directions, a mirror
+    pair moved together so that its axis positions stay exact negatives. Free children stay.
+    Returns the index and axis position of each child that needs another one than its own; nothing
+    when the search found no such positions (a chain of touching spheres held at both ends around a
+    position that is no axis point; a position off its axis line, towards a sibling, by more than
+    the room between them), or when `tries` ran out: each try places one child, and a save shares
+    one count between its nodes so that no file makes it search for long.
 */
-std::vector<std::pair<size_t, double>> reopeningAxisPositions (const Document::Node& parent,
-                                                               std::span<const Document::Node* const> children);
+std::optional<std::vector<std::pair<size_t, double>>>
+reopeningAxisPositions (const Document::Node& parent, std::span<const Document::Node* const> children, AxisLookup& axes,
+                        long& tries);
 
-// Whether the child is free, or exactly on the point of its axis position on an axis of the parent.
-bool isOnItsAxisPoint (const Document::Node& parent, const Document::Node& child);
+// The tries a save starts with; each node whose children need other axis positions adds a few for each.
+constexpr long reopeningTriesPerSave = 65536;
 } // namespace kestrovane

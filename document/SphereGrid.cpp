@@ -82,14 +82,8 @@ bool SphereGrid::overlapsAny (const Vec3& centre, double radius, const std::vect
     return findOverlap (centre, radius, skipped) != none;
 }
 
-size_t SphereGrid::findOverlap (const Vec3& centre, double radius, const std::vector<char>* skipped) const
+template <typename Accept> size_t SphereGrid::findNear (const Vec3& centre, double radius, Accept&& accept) const
 {
-    const auto overlaps = [&] (std::uint32_t index) {
-        const auto& entry = entries[index];
-        return (skipped == nullptr || (*skipped)[index] == 0) &&
-               spheresOverlap (centre, radius, entry.centre, entry.radius);
-    };
-
     for (int k = 0; k < (int) byClass.size(); ++k)
     {
         const auto& members = byClass[(size_t) k];
@@ -112,8 +106,9 @@ size_t SphereGrid::findOverlap (const Vec3& centre, double radius, const std::ve
         // A large sphere among many small ones looks at each of them rather than at more cells.
         if (cellCount > (double) members.size())
         {
-            if (const auto found = std::find_if (members.begin(), members.end(), overlaps); found != members.end())
-                return *found;
+            for (const auto index : members)
+                if (accept (index))
+                    return index;
             continue;
         }
         for (auto x = low[0]; x <= high[0]; ++x)
@@ -124,10 +119,29 @@ size_t SphereGrid::findOverlap (const Vec3& centre, double radius, const std::ve
                     if (cell == firstInCell.end())
                         continue;
                     for (auto i = cell->second; i != endOfCell; i = entries[i].nextInCell)
-                        if (overlaps (i))
+                        if (accept (i))
                             return i;
                 }
     }
     return none;
 }
+size_t SphereGrid::findOverlap (const Vec3& centre, double radius, const std::vector<char>* skipped) const
+{
+    return findNear (centre, radius, [&] (std::uint32_t index) {
+        const auto& entry = entries[index];
+        return (skipped == nullptr || (*skipped)[index] == 0) &&
+               spheresOverlap (centre, radius, entry.centre, entry.radius);
+    });
+}
+
+void SphereGrid::forEachOverlap (const Vec3& centre, double radius, const std::function<void (size_t)>& visit) const
+{
+    findNear (centre, radius, [&] (std::uint32_t index) {
+        const auto& entry = entries[index];
+        if (spheresOverlap (centre, radius, entry.centre, entry.radius))
+            visit (index);
+        return false;
+    });
+}
+
 } // namespace kestrovane

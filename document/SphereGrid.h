@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     bool overlapsAny (const Vec3& centre, double radius, const std::vector<char>* skipped = nullptr) const;
     // The index of one such entry, or `none`.
     size_t findOverlap (const Vec3& centre, double radius, const std::vector<char>* skipped = nullptr) const;
+    // Calls `visit` with the index of every entry that the sphere overlaps.
+    void forEachOverlap (const Vec3& centre, double radius, const std::function<void (size_t)>& visit) const;
 
 private:
     struct Entry
@@ -42,6 +45,8 @@ private:
     };
 
     std::uint64_t keyOf (const Entry& entry) const;
+    // The first entry near enough to overlap the sphere that `accept` takes, or `none`.
+    template <typename Accept> size_t findNear (const Vec3& centre, double radius, Accept&& accept) const;
     void enter (size_t index);
     void leave (size_t index);
 

@@ -344,6 +344,35 @@ const std::vector<Case>& cases()
     return table;
 }
 
+// Starts the action as its command does; a quit, or a new document made at once, counts in `quits`.
+void start (Flows& editor, Action action, int& quits)
+{
+    auto& impl = editor.impl();
+    switch (action)
+    {
+        case Action::quit:
+            editor.main->requestQuit ([&quits] { ++quits; });
+            break;
+        case Action::newWorkspace:
+            impl.newWorkspace();
+            if (!impl.busy && editor.document().getWorkspaceNode().children.empty())
+                ++quits;
+            break;
+        case Action::open:
+            impl.chooseAndOpen();
+            break;
+        case Action::save:
+            impl.saveDocument (false, nullptr);
+            break;
+        case Action::saveAs:
+            impl.saveDocument (true, nullptr);
+            break;
+        case Action::exportSelected:
+            impl.exportDocument();
+            break;
+    }
+}
+
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
@@ -379,29 +408,7 @@ TEST (FileFlows, GuardAndDialogsAsAStateMachine)
             document.select ({ Selection::Kind::inflexion, first });
 
             int quits = 0;
-            switch (c.action)
-            {
-                case Action::quit:
-                    editor.main->requestQuit ([&] { ++quits; });
-                    break;
-                case Action::newWorkspace:
-                    impl.newWorkspace();
-                    if (!impl.busy && document.getWorkspaceNode().children.empty())
-                        ++quits;
-                    break;
-                case Action::open:
-                    impl.chooseAndOpen();
-                    break;
-                case Action::save:
-                    impl.saveDocument (false, nullptr);
-                    break;
-                case Action::saveAs:
-                    impl.saveDocument (true, nullptr);
-                    break;
-                case Action::exportSelected:
-                    impl.exportDocument();
-                    break;
-            }
+            start (editor, c.action, quits);
             for (const auto& a : c.answers)
             {
                 answer (a, folder);
@@ -439,6 +446,89 @@ TEST (FileFlows, GuardAndDialogsAsAStateMachine)
                 EXPECT_EQ (read.getWorkspaceNode().children.size(), 2u);
                 EXPECT_EQ (impl.recentFiles.getFile (0), folder.getChildFile (c.written));
             }
+        }
+        folder.deleteRecursively();
+    }
+}
+
+// A document opened from a version 1 file whose touching children no copy can hold: every save refuses in the
+// warning box with the sentence that says what to do, and writes nothing. Save, Save As onto a new name or over
+// another file, Export of the workspace, and the save that Save in the quit question makes (the window's close
+// button asks the same question). The document stays unsaved, the quit does not happen, the recent list stays.
+TEST (FileFlows, AVersionOneDocumentThatCannotReopenIsSavedNowhere)
+{
+    const char* const cannotReopen = "Inflexions that touch in this older document would overlap when reopened; "
+                                     "move them apart and save again.";
+    struct Case
+    {
+        const char* name;
+        Action action;
+        std::vector<Answer> answers;
+        const char* target; // the file that keeps its bytes, or is not made
+    };
+    const Case cases[] = {
+        { "save over its own file", Action::save, { { "Kestrovane", "OK", cannotReopen } }, "own.inflexion" },
+        { "save as a new name",
+          Action::saveAs,
+          { { saveDialog, "fresh.inflexion" }, { "Kestrovane", "OK", cannotReopen } },
+          "fresh.inflexion" },
+        { "save as over another file",
+          Action::saveAs,
+          { { saveDialog, "other.inflexion" }, { overwrite, "Overwrite" }, { "Kestrovane", "OK", cannotReopen } },
+          "other.inflexion" },
+        { "export the workspace",
+          Action::exportSelected,
+          { { "Export inflexion and its contents", "part.inflexion" }, { "Kestrovane", "OK", cannotReopen } },
+          "part.inflexion" },
+        { "quit, Save",
+          Action::quit,
+          { { guard, "Save" }, { "Kestrovane", "escape", cannotReopen } },
+          "own.inflexion" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::TemporaryFile temporary;
+        const auto folder = temporary.getFile();
+        ASSERT_TRUE (folder.createDirectory());
+        const auto own = folder.getChildFile ("own.inflexion");
+        ASSERT_TRUE (juce::File (KESTROVANE_VERSION_ONE_FILES)
+                         .getChildFile ("off-line-towards-a-free-sibling.inflexion")
+                         .copyFileTo (own));
+        Document other;
+        other.addInflexion ({ -5.0, 0.0, 0.0 }, {}, 0.0);
+        ASSERT_TRUE (other.save (folder.getChildFile ("other.inflexion")).wasOk());
+        const auto target = folder.getChildFile (c.target);
+        const auto before = bytesOf (target);
+        const auto existed = target.existsAsFile();
+
+        {
+            Flows editor;
+            auto& impl = editor.impl();
+            auto& document = editor.document();
+            editor.main->openDocument (own);
+            ASSERT_TRUE (pumpUntil ([&] { return document.file == own; }, 5000));
+            ASSERT_FALSE (document.addInflexion ({ 6.0, 6.0, 0.0 }, {}, 0.0).isEmpty());
+            document.select ({}); // an export then writes the workspace
+            const auto recent = impl.recentFiles.getAllFilenames();
+
+            int quits = 0;
+            start (editor, c.action, quits);
+            for (const auto& a : c.answers)
+                answer (a, folder);
+            pumpMessages (100);
+            EXPECT_EQ (findShowingQuestion(), nullptr) << "asked more than the script answers";
+            EXPECT_FALSE (impl.busy);
+            EXPECT_EQ (quits, 0);
+            EXPECT_TRUE (document.hasUnsavedChanges());
+            EXPECT_EQ (document.file, own);
+            EXPECT_TRUE (editor.title().contains (" * ")) << editor.title();
+            EXPECT_EQ (impl.recentFiles.getAllFilenames(), recent);
+        }
+        EXPECT_EQ (target.existsAsFile(), existed);
+        if (existed)
+        {
+            EXPECT_EQ (bytesOf (target), before);
         }
         folder.deleteRecursively();
     }

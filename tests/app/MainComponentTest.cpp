@@ -820,6 +820,51 @@ TEST (MainComponentDialogs, AFailedSaveGivesItsSentenceInTheWarningBox)
     folder.getFile().deleteRecursively();
 }
 
+// A document opened from a version 1 file whose touching children no copy can hold, saved with ctrl + S typed into
+// the window: the warning box says what to do, read back from the screen in both appearances, and the file on disk
+// keeps its bytes.
+TEST (MainComponentDialogs, AVersionOneDocumentThatCannotReopenKeepsItsFileAndSaysWhy)
+{
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto file = folder.getFile().getChildFile ("off-line-towards-a-free-sibling.inflexion");
+    for (const auto mode : { Theme::ThemeMode::light, Theme::ThemeMode::dark })
+    {
+        Theme::setMode (mode);
+        ASSERT_TRUE (juce::File (KESTROVANE_VERSION_ONE_FILES).getChildFile (file.getFileName()).copyFileTo (file));
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+        Editor editor;
+        auto& document = editor.document();
+        editor.main().openDocument (file);
+        ASSERT_TRUE (pumpUntil ([&] { return document.file == file; }, 5000));
+        ASSERT_FALSE (document.addInflexion ({ 6.0, 6.0, 0.0 }, {}, 0.0).isEmpty());
+
+        ASSERT_TRUE (focusWindow (*editor.window));
+        typeKeys ("ctrl+s");
+        ASSERT_TRUE (pumpUntil ([] { return findShowing<juce::AlertWindow>() != nullptr; }, 5000));
+        auto* box = findShowing<juce::AlertWindow>();
+        EXPECT_EQ (box->getName(), "Kestrovane");
+        EXPECT_EQ (box->getDescription(), "Kestrovane. Inflexions that touch in this older document would overlap "
+                                          "when reopened; move them apart and save again.");
+        EXPECT_TRUE (document.hasUnsavedChanges());
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, before);
+        EXPECT_TRUE (editor.window->getName().contains (" * "));
+        pumpMessages (400);
+        const auto screen = captureScreen (box->getScreenBounds());
+        ASSERT_TRUE (screen.isValid());
+        saveScreenshot (screen, "app-version-one-save-refused-" + appearanceName (mode) + ".png");
+        findButton (*box, "OK")->triggerClick();
+        pumpMessages (50);
+        EXPECT_EQ (findShowing<juce::AlertWindow>(), nullptr);
+        file.deleteFile();
+    }
+    Theme::setMode (Theme::ThemeMode::light);
+    folder.getFile().deleteRecursively();
+}
+
 // JUCE's own file chooser, a desktop window without a look-and-feel of its own, in the editor's appearance: its
 // pixels read back from the screen are light in the light appearance and dark in the dark one.
 TEST (MainComponentDialogs, TheFileChooserTakesTheAppearance)

@@ -498,7 +498,8 @@ namespace kestrovane
 // 7, plus an offset. A file that loads is saved to one that reopens, within 1e-5 of where it stood,
 // and whose copies come back exactly, except where no axis position can have both: a chain of touching
 // spheres held at both ends by free ones, around a position that is no axis point; a position off
-// its axis line, towards a sibling, by more than the room between them.
+// its axis line, towards a sibling, by more than the room between them. Those are not saved: the
+// save says why and writes nothing.
 TEST_F (DocumentFile, VersionOneFilesThatLoadSaveToFilesThatReopen)
 {
     constexpr double free = -100.0; // a step that stands for a free sibling
@@ -512,12 +513,14 @@ TEST_F (DocumentFile, VersionOneFilesThatLoadSaveToFilesThatReopen)
     {
         const char* what;
         const char* loaded;
-        const char* reopened;
+        const char* saved;
         bool ownAxisPositions; // the copy keeps them, standing clear of each other on their points
         std::vector<Sibling> siblings;
     };
     const Vec3 on;
     const char* const overlap = "Child spheres overlap.";
+    const char* const cannotReopen = "Inflexions that touch in this older document would overlap when reopened; "
+                                     "move them apart and save again.";
     // clang-format off
     const Case cases[] = {
         { "apart, 7 off its point",                    "",      "",      true,  { { 5, on, 1.0 }, { 7, on, 1.0 } } },
@@ -528,10 +531,10 @@ TEST_F (DocumentFile, VersionOneFilesThatLoadSaveToFilesThatReopen)
                                                                                   { 4, { 4e-6, 0, 0 }, 0.500004 } } },
         { "0.999992 apart, 1 apart on their points",   overlap, "",      false, { { 3, { 4e-6, 0, 0 }, 0.5 },
                                                                                   { 4, { -4e-6, 0, 0 }, 0.5 } } },
-        { "a chain held by free spheres at both ends", "",      overlap, false, { { free, { 5, 0, 0 }, 1.0 },
+        { "a chain held by free spheres at both ends", "",      cannotReopen, false, { { free, { 5, 0, 0 }, 1.0 },
                                                                                   { 7, on, 1.0 },
                                                                                   { free, { 9, 0, 0 }, 1.0 } } },
-        { "off its axis line towards a free sibling",  "",      overlap, false, { { 3, { 0, 9e-6, 0 }, 0.5 },
+        { "off its axis line towards a free sibling",  "",      cannotReopen, false, { { 3, { 0, 9e-6, 0 }, 0.5 },
                                                                                   { free, { 3, 9e-6 - 1.000001, 0 },
                                                                                     0.5 } } },
     };
@@ -570,12 +573,17 @@ TEST_F (DocumentFile, VersionOneFilesThatLoadSaveToFilesThatReopen)
         }
 
         const auto saved = folder.getChildFile ("saved.inflexion");
-        ASSERT_TRUE (loaded.save (saved).wasOk());
+        saved.deleteFile();
+        const auto save = loaded.save (saved);
+        EXPECT_EQ (save.getErrorMessage(), juce::String (c.saved));
+        if (save.failed())
+        {
+            EXPECT_FALSE (saved.exists());
+            continue;
+        }
         Document reopened;
         const auto copy = reopened.load (saved);
-        EXPECT_EQ (copy.getErrorMessage(), juce::String (c.reopened));
-        if (copy.failed())
-            continue;
+        ASSERT_EQ (copy.getErrorMessage(), juce::String());
         for (const auto& node : loaded.state.nodes)
         {
             auto again = reopened.state.nodes.at (node.id);

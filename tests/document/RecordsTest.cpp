@@ -1,3 +1,4 @@
+#include "document/AxisLookup.h"
 #include "document/Document.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,38 @@ TEST (Records, NodeFindsItsOwnAxesEdgesAndChildren)
     EXPECT_EQ (node.findEdge ("e1"), &node.edges[0]);
     EXPECT_TRUE (node.hasChild ("c2"));
     EXPECT_FALSE (node.hasChild ("a1"));
+}
+
+// The lookup saving uses finds the axis the node's own walk finds, for nodes of few axes and of
+// many: each id, the first of a repeated one, none for an id no axis has, and each node its own.
+TEST (Records, AxisLookupFindsWhatTheNodesWalkFinds)
+{
+    for (const int count : { 0, 3, 8, 9, 40, 1000 })
+    {
+        SCOPED_TRACE (count);
+        Document::Node node, other;
+        for (int i = 0; i < count; ++i)
+        {
+            node.axes.push_back ({ .id = "a" + juce::String (i) });
+            other.axes.push_back ({ .id = "a" + juce::String (i) });
+        }
+        if (count > 1)
+            node.axes.push_back ({ .id = "a1" });
+        AxisLookup lookup;
+        for (int round = 0; round < 2; ++round)
+        {
+            for (const auto& axis : node.axes)
+                EXPECT_EQ (lookup.find (node, axis.id), node.findAxis (axis.id));
+            for (const auto& axis : other.axes)
+                EXPECT_EQ (lookup.find (other, axis.id), &axis);
+            if (count > 1)
+            {
+                EXPECT_EQ (lookup.find (node, "a1"), &node.axes[1]);
+            }
+            EXPECT_EQ (lookup.find (node, "b"), nullptr);
+            EXPECT_EQ (lookup.find (node, ""), nullptr);
+        }
+    }
 }
 
 TEST (Records, CopiesAreDeep)

@@ -1,11 +1,12 @@
 // Writes the fuzzer's seed corpus into the folder given as the first argument: the sample
-// document in each format version, one refused mutation of it per reader message, a version 1
-// file of touching spheres, and random valid documents; and beside it, as "<folder>.dict", the
+// document in each format version, one refused mutation of it per reader message, version 1
+// files of touching spheres, and random valid documents; and beside it, as "<folder>.dict", the
 // file's property names.
 
 #include "document/DocumentKeys.h"
 #include "document/DocumentWriter.h"
 #include "tests/document/DocumentSamples.h"
+#include "tests/document/VersionOneFiles.h"
 
 #include <cstdio>
 
@@ -83,6 +84,15 @@ int main (int argc, char** argv)
         }
         state.nodes.insert ("root", std::move (root));
         write ("v1-touching", testing::textOf (testing::inVersion (writeDocumentJson (state, "root", {}), 1)));
+    }
+
+    // Version 1 files of every kind whose children touch or nearly touch, three of each.
+    {
+        std::mt19937_64 random (49);
+        for (const auto family : testing::versionOneFamilies)
+            for (int i = 0; i < 3; ++i)
+                write ("v1-" + juce::String ((int) family) + "-" + juce::String (i),
+                       testing::makeVersionOneFile (family, random).text);
     }
 
     std::mt19937_64 random (1);

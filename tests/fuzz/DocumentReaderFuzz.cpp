@@ -2,7 +2,8 @@
 // or undefined behaviour. What it accepts from a version 2 or 3 file must also survive the writer:
 // written again in either layout, it reads back to the same tree and view, and writes the same
 // text. A version 1 file keeps its positions as written, up to 1e-5 off their axis points, and its
-// copy reopens on those points: within 1e-5 of each, and from there on exactly. The reader reads
+// copy reopens on axis points within 1e-5 of each, and from there on exactly; or, only where
+// siblings stand within 2e-5 of touching, there is no copy and a save writes nothing. The reader reads
 // its nodes straight from the text, and the parser of vars, keeping nothing, judges what is JSON
 // (an empty name, an escaped NUL and a long integer included): where that parser refuses a text,
 // the reader gives its message, or says the text is no flat document where the scan finds it is
@@ -117,25 +118,27 @@ bool anyNearlyTouching (const Document::NodeMap& nodes, double gap)
     return false;
 }
 
-// A copy can only fail to reopen where two siblings stand within 2e-5 of touching: each of them
-// reopens less than 1e-5 from where it stood.
+// The copy reopens, within 1e-5 of each position, and from there on exactly. Only where two
+// siblings stand within 2e-5 of touching (each reopens less than 1e-5 from where it stood) may
+// there be no such copy: the save then refuses, writing nothing.
 void checkVersionOneCopy (const juce::String& rootId, const Document::NodeMap& nodes,
                           const std::optional<DocumentView>& view)
 {
     Document::State state;
     state.rootId = rootId;
     state.nodes = nodes;
+    if (!nodesToWrite (state, rootId).has_value())
+    {
+        if (!anyNearlyTouching (nodes, 2e-5))
+            fail ("no copy of a version 1 file whose siblings stand apart");
+        return;
+    }
     const auto written = formatDocumentJson (writeDocumentJson (state, rootId, view));
     juce::String rootAgain;
     Document::NodeMap nodesAgain;
     std::optional<DocumentView> viewAgain;
-    if (const auto result = readDocumentBytes (written.data(), written.size(), rootAgain, nodesAgain, &viewAgain);
-        result.failed())
-    {
-        if (result.getErrorMessage() != "Child spheres overlap." || !anyNearlyTouching (nodes, 2e-5))
-            fail ("the copy of a version 1 file does not read");
-        return;
-    }
+    if (readDocumentBytes (written.data(), written.size(), rootAgain, nodesAgain, &viewAgain).failed())
+        fail ("the copy of a version 1 file does not read");
     if (rootAgain != rootId || viewAgain != view || nodesAgain.size() != nodes.size())
         fail ("the copy of a version 1 file has another root, view or count of nodes");
     for (const auto& node : nodes)
