@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace
 {
 using kestrovane::testing::isDirectionalFormatting;
@@ -56,6 +58,13 @@ juce::Font testFont()
     return juce::FontOptions (16.0f);
 }
 
+// Glyphs with ink, in the order drawn, and where each was drawn (its pen position on the baseline).
+struct Drawn
+{
+    std::vector<int> ids;
+    std::vector<juce::Point<float>> at;
+};
+
 bool inked (const juce::Font& font, int glyph)
 {
     const auto typeface = font.getTypefacePtr();
@@ -70,16 +79,42 @@ struct GlyphRecorder : juce::LowLevelGraphicsSoftwareRenderer
     void drawGlyphs (juce::Span<const uint16_t> ids, juce::Span<const juce::Point<float>> positions,
                      const juce::AffineTransform& transform) override
     {
-        for (auto id : ids)
-            if (inked (getFont(), id))
-                glyphs.push_back (id);
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            if (inked (getFont(), ids[i]))
+            {
+                drawn.ids.push_back (ids[i]);
+                drawn.at.push_back (positions[i].transformedBy (transform));
+            }
+        }
         LowLevelGraphicsSoftwareRenderer::drawGlyphs (ids, positions, transform);
     }
 
-    std::vector<int> glyphs;
+    Drawn drawn;
 };
 
-template <typename Painter> std::vector<int> glyphsDrawnBy (Painter&& paint)
+// Line by line from the top, each from the left: the order in which a reader meets the glyphs, whatever order
+// a painter drew them in.
+Drawn leftToRight (const Drawn& drawn)
+{
+    std::vector<size_t> order (drawn.ids.size());
+    std::iota (order.begin(), order.end(), size_t {});
+    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) {
+        const auto pa = drawn.at[a], pb = drawn.at[b];
+        if (std::abs (pa.y - pb.y) > 1.0f)
+            return pa.y < pb.y;
+        return pa.x < pb.x;
+    });
+    Drawn result;
+    for (auto i : order)
+    {
+        result.ids.push_back (drawn.ids[i]);
+        result.at.push_back (drawn.at[i]);
+    }
+    return result;
+}
+
+template <typename Painter> Drawn glyphsDrawnBy (Painter&& paint)
 {
     juce::Image image (juce::Image::ARGB, 2100, 200, true);
     GlyphRecorder recorder (image);
@@ -87,10 +122,10 @@ template <typename Painter> std::vector<int> glyphsDrawnBy (Painter&& paint)
     g.setColour (juce::Colours::black);
     g.setFont (testFont());
     paint (g);
-    return recorder.glyphs;
+    return recorder.drawn;
 }
 
-std::vector<int> inkedGlyphsOf (const juce::GlyphArrangement& arrangement)
+Drawn inkedGlyphsOf (const juce::GlyphArrangement& arrangement)
 {
     return glyphsDrawnBy ([&] (juce::Graphics& g) { arrangement.draw (g); });
 }
@@ -102,7 +137,7 @@ std::vector<int> inkedGlyphsOf (const juce::GlyphArrangement& arrangement)
 struct Laidout
 {
     std::vector<std::vector<juce::Range<int>>> lines; // the clusters of each line, left to right
-    std::vector<int> glyphs; // every inked glyph, left to right, line after line
+    Drawn glyphs; // every inked glyph, left to right, line after line
     std::vector<std::pair<juce::Range<int>, int>> glyphClusters;
 };
 
@@ -131,7 +166,8 @@ Laidout layOut (const juce::String& text)
             {
                 if (inked (run->font, glyph.glyphCode))
                 {
-                    result.glyphs.push_back (glyph.glyphCode);
+                    result.glyphs.ids.push_back (glyph.glyphCode);
+                    result.glyphs.at.push_back (line.lineOrigin + glyph.anchor);
                     result.glyphClusters.push_back ({ range, glyph.glyphCode });
                 }
             }
@@ -241,7 +277,7 @@ TEST (TextOrder, ArabicLettersKeepTheFormsOfTheirWord)
         for (const auto& [range, glyph] : layOut (text).glyphClusters)
             if (wordRange.contains (range))
                 inText.push_back (glyph);
-        EXPECT_EQ (inText, layOut (word).glyphs);
+        EXPECT_EQ (inText, layOut (word).glyphs.ids);
     }
 }
 
@@ -255,8 +291,26 @@ TEST (TextOrder, EveryDrawingPathDrawsTheLayoutsOrder)
         const auto text = utf8 (c.text);
         const auto multiLine = text.containsChar ('\n');
         const auto laidout = layOut (text);
-        const auto expect = [&] (const char* path, const Laidout& reference, const std::vector<int>& drawn) {
-            EXPECT_EQ (shownGlyphs (text, reference, drawn), shownGlyphs (text, reference, reference.glyphs)) << path;
+        const auto expect = [&] (const char* path, const Laidout& reference, const Drawn& drawnInItsOrder) {
+            const auto drawn = leftToRight (drawnInItsOrder);
+            const auto expected = leftToRight (reference.glyphs);
+            EXPECT_EQ (shownGlyphs (text, reference, drawn.ids), shownGlyphs (text, reference, expected.ids)) << path;
+            if (drawn.ids != expected.ids)
+                return;
+            // And where the layout puts them along each line: white space or a word in the wrong place moves the
+            // glyphs after it. A tenth of a pixel leaves room for the rounding of each path's own origin.
+            std::string places;
+            for (size_t i = 0, start = 0; i < drawn.at.size(); ++i)
+            {
+                if (std::abs (drawn.at[i].y - drawn.at[start].y) > 1.0f)
+                    start = i;
+                const auto offset = drawn.at[i].x - drawn.at[start].x;
+                const auto expectedOffset = expected.at[i].x - expected.at[start].x;
+                if (std::abs (offset - expectedOffset) > 0.1f)
+                    places += " glyph " + std::to_string (i) + " at " + std::to_string (offset) + " not " +
+                              std::to_string (expectedOffset);
+            }
+            EXPECT_EQ (places, "") << path;
         };
 
         if (!multiLine)
