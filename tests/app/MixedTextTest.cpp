@@ -78,38 +78,6 @@ struct Places
     juce::Image breadcrumb, summary, nameBox, workspace, window;
 };
 
-// The places a name shows, once the workspace has drawn them and two captures agree.
-Places capture (Editor& editor)
-{
-    auto& impl = editor.impl();
-    const auto& panel = impl.propertiesPanel;
-    const auto view = impl.workspaceView.getScreenBounds();
-    // Below the breadcrumb bar: the span, its label and the two inflexions.
-    const auto workspace = view.withTrimmedTop (70).withTrimmedBottom (view.getHeight() / 3).withTrimmedRight (300);
-    Places places;
-    juce::Image last;
-    pumpUntil (
-        [&] {
-            pumpMessages (300);
-            places.workspace = captureScreen (workspace);
-            const auto same = last.isValid() && places.workspace.getBounds() == last.getBounds() && [&] {
-                for (int y = 0; y < last.getHeight(); ++y)
-                    for (int x = 0; x < last.getWidth(); ++x)
-                        if (last.getPixelAt (x, y) != places.workspace.getPixelAt (x, y))
-                            return false;
-                return true;
-            }();
-            last = places.workspace.createCopy();
-            return same;
-        },
-        10000);
-    places.breadcrumb = captureScreen (rootChipOnScreen (impl.workspaceView));
-    places.summary = captureScreen (panel.summaryLabel.getScreenBounds());
-    places.nameBox = captureScreen (panel.nameEditor.getScreenBounds());
-    places.window = captureScreen (editor.window->getScreenBounds());
-    return places;
-}
-
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {
     if (!a.isValid() || a.getBounds() != b.getBounds())
@@ -132,6 +100,43 @@ int inkedPixels (const juce::Image& image)
         for (int x = 0; x < image.getWidth(); ++x)
             count += std::abs (image.getPixelAt (x, y).getPerceivedBrightness() - background) > 0.3f ? 1 : 0;
     return count;
+}
+
+// The places a name shows, once the window has drawn text in each and two captures of them all agree. (A slow
+// build can show the window on the screen some while after the workspace's first frame.)
+Places capture (Editor& editor)
+{
+    auto& impl = editor.impl();
+    const auto& panel = impl.propertiesPanel;
+    const auto take = [&] {
+        const auto view = impl.workspaceView.getScreenBounds();
+        // Below the breadcrumb bar: the span, its label and the two inflexions.
+        const auto workspace = view.withTrimmedTop (70).withTrimmedBottom (view.getHeight() / 3).withTrimmedRight (300);
+        Places places;
+        places.workspace = captureScreen (workspace);
+        places.breadcrumb = captureScreen (rootChipOnScreen (impl.workspaceView));
+        places.summary = captureScreen (panel.summaryLabel.getScreenBounds());
+        places.nameBox = captureScreen (panel.nameEditor.getScreenBounds());
+        return places;
+    };
+    const auto same = [] (const Places& a, const Places& b) {
+        return differingPixels (a.workspace, b.workspace) == 0 && differingPixels (a.breadcrumb, b.breadcrumb) == 0 &&
+               differingPixels (a.summary, b.summary) == 0 && differingPixels (a.nameBox, b.nameBox) == 0;
+    };
+    Places places, last;
+    EXPECT_TRUE (pumpUntil (
+        [&] {
+            pumpMessages (300);
+            places = take();
+            const auto settled = inkedPixels (places.breadcrumb) > 20 && inkedPixels (places.summary) > 20 &&
+                                 inkedPixels (places.nameBox) > 20 && same (places, last);
+            last = places;
+            return settled;
+        },
+        30000))
+        << "the places never settled with text in each";
+    places.window = captureScreen (editor.window->getScreenBounds());
+    return places;
 }
 } // namespace
 
