@@ -321,7 +321,11 @@ TEST (EditorDesktop, TheWindowIsDrawnFromItsFirstPictureToItsLast)
 
         EditorProcess process (editor, {}, user);
         FrameWatch watch (process.pid(), "Untitled - Kestrovane");
-        const auto settled = watch.untilSettled (2000, 30000 * (underSanitizers() ? 4 : 1));
+        // Settled once everything is drawn: the menu bar alone is about 3% of the window, all of it 11% (dark) to
+        // 21% (light). A loaded machine can leave the menu bar alone on screen for longer than the settling time.
+        const auto settled = watch.untilSettled (2000, 30000 * (underSanitizers() ? 4 : 1), [&] (const WindowFrame& f) {
+            return drawnShare (f, c.background) > 0.06;
+        });
         ASSERT_TRUE (settled) << watch.frames.size() << " pictures, the last at "
                               << (watch.frames.empty() ? 0.0 : watch.frames.back().ms) << " ms";
         ASSERT_FALSE (watch.frames.empty());

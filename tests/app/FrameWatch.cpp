@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -230,7 +231,7 @@ FrameWatch::Seen FrameWatch::grab()
     return Seen::shown;
 }
 
-bool FrameWatch::untilSettled (int settleMs, int timeoutMs)
+bool FrameWatch::untilSettled (int settleMs, int timeoutMs, const std::function<bool (const WindowFrame&)>& accept)
 {
     double shownSince = -1;
     while (juce::Time::getMillisecondCounterHiRes() - started < timeoutMs)
@@ -240,7 +241,8 @@ bool FrameWatch::untilSettled (int settleMs, int timeoutMs)
         const auto now = juce::Time::getMillisecondCounterHiRes() - started;
         if (seen == Seen::shown && shownSince < 0)
             shownSince = now;
-        if (shownSince >= 0 && !frames.empty() && now - frames.back().ms >= settleMs && now - shownSince >= settleMs)
+        if (shownSince >= 0 && !frames.empty() && now - frames.back().ms >= settleMs && now - shownSince >= settleMs &&
+            (accept == nullptr || accept (frames.back())))
             return true;
     }
     return false;
@@ -271,6 +273,15 @@ double strayShare (const WindowFrame& frame, const WindowFrame& reference, juce:
             ++stray;
         }
     return (double) stray / (double) frame.pixels.size();
+}
+
+double drawnShare (const WindowFrame& frame, juce::uint32 background)
+{
+    if (frame.pixels.empty())
+        return 0;
+    const auto drawn = std::count_if (frame.pixels.begin(), frame.pixels.end(),
+                                      [&] (juce::uint32 pixel) { return !near (pixel, background); });
+    return (double) drawn / (double) frame.pixels.size();
 }
 
 double lostShare (const WindowFrame& frame, const WindowFrame& reference, juce::uint32 background)

@@ -32,9 +32,9 @@ public:
     FrameWatch (int pid, const juce::String& title);
     ~FrameWatch();
 
-    // Grabs until the window has shown one picture for settleMs (and been viewable for as long); false at the
-    // timeout.
-    bool untilSettled (int settleMs, int timeoutMs);
+    // Grabs until the window has shown one picture for settleMs (and been viewable for as long), a picture that
+    // `accept`, if given, takes; false at the timeout.
+    bool untilSettled (int settleMs, int timeoutMs, const std::function<bool (const WindowFrame&)>& accept = {});
     // Grabs until the window is no longer viewable; false at the timeout.
     bool untilGone (int timeoutMs);
 
@@ -65,6 +65,8 @@ private:
 // The share of the frame's pixels that are neither (within 3 per channel) the background colour nor the
 // pixel at the same place in the reference picture.
 double strayShare (const WindowFrame& frame, const WindowFrame& reference, juce::uint32 background);
+// The share of the frame's pixels that are not (within 3 per channel) the background colour.
+double drawnShare (const WindowFrame& frame, juce::uint32 background);
 // The share of the frame's pixels that the reference picture had drawn (not within 3 per channel of the
 // background colour) and that are the background colour in the frame: what went from the window.
 double lostShare (const WindowFrame& frame, const WindowFrame& reference, juce::uint32 background);
